@@ -1,0 +1,149 @@
+#include "platform/scene/node.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/euler.h"
+#include "platform/scene/world.h"
+
+namespace fw {
+
+Node::Node(World* world, std::string name) : world_(world), name_(std::move(name)) {}
+
+Node::~Node() {
+  components_.clear();
+  children_.clear();
+}
+
+bool Node::activeInHierarchy() const {
+  for (const Node* n = this; n && n->parent_; n = n->parent_)
+    if (!n->active_) return false;
+  return true;
+}
+
+Node* Node::parent() const { return (parent_ && parent_->parent_) ? parent_ : nullptr; }
+
+Node* Node::findChild(std::string_view name) const {
+  for (const auto& c : children_)
+    if (c->name_ == name) return c.get();
+  return nullptr;
+}
+
+Node* Node::find(std::string_view path) const {
+  const Node* n = this;
+  while (!path.empty() && n) {
+    const size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    if (part == "..")
+      n = n->parent();
+    else if (!part.empty() && part != ".")
+      n = n->findChild(part);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return const_cast<Node*>(n);
+}
+
+size_t Node::siblingIndex() const {
+  if (!parent_) return 0;
+  for (size_t i = 0; i < parent_->children_.size(); ++i)
+    if (parent_->children_[i].get() == this) return i;
+  return 0;
+}
+
+void Node::setParent(Node* p, bool keepWorldPose) {
+  Node* newParent = p ? p : (template_ ? world_->templateRoot_.get() : world_->sceneRoot_.get());
+  if (newParent == parent_ || newParent->isDescendantOf(this) || newParent == this) return;
+  const glm::vec3 wp = position();
+  const glm::quat wr = rotation();
+  auto& siblings = parent_->children_;
+  auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
+  std::unique_ptr<Node> self = std::move(*it);
+  siblings.erase(it);
+  parent_ = newParent;
+  newParent->children_.push_back(std::move(self));
+  if (keepWorldPose) {
+    setPosition(wp);
+    setRotation(wr);
+  }
+}
+
+std::string Node::path() const {
+  std::string p = name_;
+  for (const Node* n = parent(); n; n = n->parent()) p = n->name_ + "/" + p;
+  return p;
+}
+
+bool Node::isDescendantOf(const Node* a) const {
+  for (const Node* n = parent_; n; n = n->parent_)
+    if (n == a) return true;
+  return false;
+}
+
+glm::vec3 Node::localEulerAngles() const { return quatToEuler(localRot_); }
+void Node::setLocalEulerAngles(const glm::vec3& e) { localRot_ = eulerToQuat(e); }
+
+glm::mat4 Node::localMatrix() const {
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPos_);
+  m *= glm::mat4_cast(localRot_);
+  return glm::scale(m, localScale_);
+}
+
+glm::mat4 Node::worldMatrix() const {
+  const Node* p = parent();
+  return p ? p->worldMatrix() * localMatrix() : localMatrix();
+}
+
+glm::vec3 Node::position() const {
+  const Node* p = parent();
+  return p ? glm::vec3(p->worldMatrix() * glm::vec4(localPos_, 1.0f)) : localPos_;
+}
+
+void Node::setPosition(const glm::vec3& w) {
+  const Node* p = parent();
+  localPos_ = p ? glm::vec3(glm::inverse(p->worldMatrix()) * glm::vec4(w, 1.0f)) : w;
+}
+
+glm::quat Node::rotation() const {
+  const Node* p = parent();
+  return p ? p->rotation() * localRot_ : localRot_;
+}
+
+void Node::setRotation(const glm::quat& q) {
+  const Node* p = parent();
+  localRot_ = glm::normalize(p ? glm::inverse(p->rotation()) * q : q);
+}
+
+glm::vec3 Node::eulerAngles() const { return quatToEuler(rotation()); }
+void Node::setEulerAngles(const glm::vec3& e) { setRotation(eulerToQuat(e)); }
+
+void Node::rotateSelf(const glm::vec3& e) { localRot_ = glm::normalize(localRot_ * eulerToQuat(e)); }
+
+void Node::rotateWorld(const glm::vec3& e) { setRotation(eulerToQuat(e) * rotation()); }
+
+void Node::rotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees) {
+  const glm::quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+  setPosition(point + q * (position() - point));
+  setRotation(q * rotation());
+}
+
+void Node::translateSelf(const glm::vec3& v) { setPosition(position() + rotation() * v); }
+
+Component* Node::getByTypeName(std::string_view typeName) const {
+  for (const auto& c : components_)
+    if (c->alive() && c->type().isA(typeName)) return c.get();
+  return nullptr;
+}
+
+Component& Node::addComponent(std::unique_ptr<Component> c) {
+  c->node_ = this;
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  if (!template_) {
+    world_->registerComponent(ref);
+    ref.onCreate();
+  }
+  return ref;
+}
+
+}  // namespace fw

@@ -1,0 +1,144 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/clock.h"
+#include "platform/core/random.h"
+#include "platform/scene/node.h"
+#include "platform/scene/scheduler.h"
+#include "platform/scene/trace.h"
+
+namespace fw {
+
+// The live scene and the frame loop: nodes, the component lifecycle, the scheduler, the clock,
+// the random generator, engine services and the per-frame systems (particles, audio).
+//
+// Frame order: input hooks, first-frame calls, per-frame steps, due delayed calls and
+// sequences, systems (particles, audio, ...), then deferred destructions.
+class World {
+ public:
+  explicit World(uint64_t seed = 1);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  Random& random() { return random_; }
+  Scheduler& scheduler() { return scheduler_; }
+
+  // Runs one frame; `measuredDt` is ignored when the clock has a fixed frame time.
+  void step(double measuredDt = 1.0 / 60.0);
+
+  // Nodes. New nodes are created active at the top level, or under `parent`.
+  Node& createNode(std::string name, Node* parent = nullptr);
+  // A node in the template store: inert data that is only cloned.
+  Node& createTemplateNode(std::string name, Node* parent = nullptr);
+  const std::vector<std::unique_ptr<Node>>& roots() const { return sceneRoot_->children_; }
+
+  // Clone forms: at a world pose at the top level or under a parent; under a parent keeping
+  // the source's local pose.
+  Node& instantiate(const Node& source, const glm::vec3& position, const glm::quat& rotation,
+                    Node* parent = nullptr);
+  Node& instantiateUnder(const Node& source, Node* parent);
+
+  // Deferred to the end of the frame; the whole subtree goes, with its pending calls.
+  void destroy(Node& node);
+  void destroyAfter(Node& node, double delay);
+  void destroyImmediate(Node& node);
+  // Destroys every node of the scene (templates stay).
+  void clearScene();
+
+  // Scene-wide look-ups over active nodes.
+  Node* findByName(std::string_view name) const;
+  std::vector<Node*> findAllByTag(std::string_view tag) const;
+  // "A/B/C" from the top level of the scene.
+  Node* findPath(std::string_view path) const;
+  template <class T>
+  std::vector<T*> componentsOf() const;
+  template <class T>
+  T* findComponent() const;
+
+  // Services shared by components (audio, input, preferences, ...), owned by the world.
+  template <class T>
+  void setService(std::shared_ptr<T> s) {
+    services_[std::type_index(typeid(T))] = std::move(s);
+  }
+  template <class T>
+  T* service() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
+  // Per-frame hooks. Input hooks run first in a frame; systems run after the scheduler.
+  void addInputHook(std::function<void(World&)> hook) { inputHooks_.push_back(std::move(hook)); }
+  void addSystem(std::function<void(World&)> system) { systems_.push_back(std::move(system)); }
+
+  void setTrace(TraceSink* sink) { trace_ = sink; }
+  bool tracing() const { return trace_ != nullptr; }
+  void trace(std::string_view event, nlohmann::json fields = nlohmann::json::object());
+
+  // Components in creation order (live scene only).
+  size_t componentCount() const { return live_.size(); }
+
+ private:
+  friend class Node;
+  struct LiveEntry {
+    Component* c;
+    std::shared_ptr<bool> alive;
+  };
+  void registerComponent(Component& c);
+  void cloneInto(const Node& src, Node& dst, CloneMap& map);
+  void finishClone(Node& root, const CloneMap& map);
+  void awaken(Node& n);
+  void destroyNow(Node& n);
+  void collectDestroy(Node& n);
+  void flushDestroys();
+  Node* findByNameIn(const Node& n, std::string_view name) const;
+  void findTagIn(const Node& n, std::string_view tag, std::vector<Node*>& out) const;
+
+  Clock clock_;
+  Random random_;
+  Scheduler scheduler_;
+  std::unique_ptr<Node> sceneRoot_;
+  std::unique_ptr<Node> templateRoot_;
+  std::vector<LiveEntry> live_;
+  std::vector<Ref<Node>> destroyQueue_;
+  struct TimedDestroy {
+    Ref<Node> node;
+    double due;
+  };
+  std::vector<TimedDestroy> timedDestroys_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  std::vector<std::function<void(World&)>> inputHooks_;
+  std::vector<std::function<void(World&)>> systems_;
+  TraceSink* trace_ = nullptr;
+  bool inTeardown_ = false;
+};
+
+template <class T>
+std::vector<T*> World::componentsOf() const {
+  std::vector<T*> out;
+  for (const LiveEntry& e : live_)
+    if (*e.alive)
+      if (auto* t = dynamic_cast<T*>(e.c)) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* World::findComponent() const {
+  for (const LiveEntry& e : live_)
+    if (*e.alive)
+      if (auto* t = dynamic_cast<T*>(e.c); t && t->node().activeInHierarchy()) return t;
+  return nullptr;
+}
+
+}  // namespace fw
