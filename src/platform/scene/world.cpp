@@ -135,6 +135,26 @@ Node& World::instantiateUnder(const Node& source, Node* parent) {
   return root;
 }
 
+void World::instantiateChildren(const Node& container, Node* parent) {
+  CloneMap map;
+  std::vector<Node*> made;
+  for (const auto& src : container.children_) {
+    Node& root = createNode(src->name_, parent);
+    root.localPos_ = src->localPos_;
+    root.localRot_ = src->localRot_;
+    cloneInto(*src, root, map);
+    made.push_back(&root);
+  }
+  for (const auto& [src, dst] : map.components)
+    for (const FieldInfo* f : dst->type().allFields())
+      if (f->remap) f->remap(*dst, map);
+  for (Node* n : made) awaken(*n);
+}
+
+Node& World::cloneToTemplateStore(const Node& source, Node* templateParent) {
+  return instantiateUnder(source, templateParent ? templateParent : templateRoot_.get());
+}
+
 void World::destroy(Node& node) {
   if (node.destroying_) return;
   destroyQueue_.push_back(&node);

@@ -49,6 +49,11 @@ class World {
   Node& instantiate(const Node& source, const glm::vec3& position, const glm::quat& rotation,
                     Node* parent = nullptr);
   Node& instantiateUnder(const Node& source, Node* parent);
+  // Clones every child of `container` under `parent` (null: top level) as one group, so that
+  // references between them point at each other's clones. Scenes are loaded this way.
+  void instantiateChildren(const Node& container, Node* parent);
+  // A copy that stays inert data in the template store (templates built from templates).
+  Node& cloneToTemplateStore(const Node& source, Node* templateParent);
 
   // Deferred to the end of the frame; the whole subtree goes, with its pending calls.
   void destroy(Node& node);
