@@ -355,7 +355,11 @@ void SceneData::fill(Pending& p) {
     for (auto& [key, value] : job.json->items()) {
       if (key == "type" || key == "enabled") continue;
       const FieldInfo* f = type.field(key);
-      if (!f) failAt(job.at + "/" + key, "unknown field of " + type.name);
+      if (!f) {
+        std::string known;
+        for (const FieldInfo* k : type.allFields()) known += (known.empty() ? "" : ", ") + k->name;
+        failAt(job.at + "/" + key, "unknown field of " + type.name + " (fields: " + known + ")");
+      }
       try {
         f->read(*job.component, value, resolver);
       } catch (const DataError& e) {

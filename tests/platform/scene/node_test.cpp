@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/euler.h"
+#include "platform/scene/world.h"
+
+namespace fw {
+namespace {
+
+void expectNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) {
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], eps) << "component " << i;
+}
+
+class NodeTest : public testing::Test {
+ protected:
+  World world;
+  Node& root = world.createNode("Item");
+  Node& fuse = world.createNode("Fitil", &root);
+  Node& mesh = world.createNode("FIT", &fuse);
+};
+
+TEST_F(NodeTest, LooksUpByIndexNamePathAndScene) {
+  EXPECT_EQ(root.child(0), &fuse);
+  EXPECT_EQ(root.child(5), nullptr);
+  EXPECT_EQ(root.findChild("Fitil"), &fuse);
+  EXPECT_EQ(root.find("Fitil/FIT"), &mesh);
+  EXPECT_EQ(root.find("Fitil/Nope"), nullptr);
+  EXPECT_EQ(mesh.find(".."), &fuse);
+  EXPECT_EQ(world.findPath("Item/Fitil/FIT"), &mesh);
+  EXPECT_EQ(mesh.path(), "Item/Fitil/FIT");
+  EXPECT_EQ(root.parent(), nullptr);
+  EXPECT_EQ(mesh.parent(), &fuse);
+}
+
+TEST_F(NodeTest, SceneWideLookUpsSkipInactiveNodes) {
+  mesh.setTag("Exp");
+  Node& other = world.createNode("Other");
+  other.setTag("Exp");
+  EXPECT_EQ(world.findByName("FIT"), &mesh);
+  EXPECT_EQ(world.findAllByTag("Exp").size(), 2u);
+  fuse.setActive(false);
+  EXPECT_EQ(world.findByName("FIT"), nullptr);
+  EXPECT_FALSE(mesh.activeInHierarchy());
+  EXPECT_TRUE(mesh.activeSelf());
+  ASSERT_EQ(world.findAllByTag("Exp").size(), 1u);
+  EXPECT_EQ(world.findAllByTag("Exp")[0], &other);
+}
+
+TEST_F(NodeTest, WorldAndLocalPosesStayConsistent) {
+  root.setPosition({0, 10, 0});
+  root.setEulerAngles({0, 90, 0});
+  root.setLocalScale({2, 2, 2});
+  fuse.setLocalPosition({0, 0, 1});
+  // Parent turned 90 degrees about Y maps local +Z to world +X, scaled by 2.
+  expectNear(fuse.position(), {2, 10, 0});
+  fuse.setPosition({0, 10, 4});
+  expectNear(fuse.localPosition(), {-2, 0, 0});
+  fuse.setEulerAngles({30, 0, 0});
+  expectNear(fuse.eulerAngles(), {30, 0, 0});
+  expectNear(fuse.localEulerAngles(), {30, 270, 0});
+}
+
+TEST_F(NodeTest, ReparentingKeepsWorldOrLocalPose) {
+  fuse.setLocalPosition({1, 2, 3});
+  root.setPosition({10, 0, 0});
+  const glm::vec3 world0 = fuse.position();
+  fuse.setParent(nullptr, true);
+  expectNear(fuse.position(), world0);
+  EXPECT_EQ(fuse.parent(), nullptr);
+  fuse.setParent(&root, false);
+  expectNear(fuse.localPosition(), world0);
+  EXPECT_EQ(root.child(0), &fuse);
+}
+
+TEST_F(NodeTest, RotationsInOwnFrameAndAboutWorldAxes) {
+  root.setEulerAngles({0, 90, 0});
+  // Own frame: pitch about the node's own X, which is world -Z after the yaw.
+  Node& a = world.createNode("a");
+  a.setEulerAngles({0, 90, 0});
+  a.rotateSelf({10, 0, 0});
+  expectNear(a.eulerAngles(), {10, 90, 0});
+  // World axes: the same Euler step applied on the left tilts about world X instead.
+  Node& b = world.createNode("b");
+  b.setEulerAngles({0, 90, 0});
+  b.rotateWorld({10, 0, 0});
+  expectNear(b.forward(), eulerToQuat({10, 0, 0}) * glm::vec3(1, 0, 0));
+}
+
+TEST_F(NodeTest, RotateAroundMovesAndTurns) {
+  Node& n = world.createNode("n");
+  n.setPosition({1, 0, 0});
+  n.rotateAround({0, 0, 0}, {0, 1, 0}, 90.0f);
+  expectNear(n.position(), {0, 0, -1});
+  expectNear(n.eulerAngles(), {0, 90, 0});
+}
+
+TEST_F(NodeTest, TranslateSelfFollowsRotationNotScale) {
+  Node& n = world.createNode("n");
+  n.setEulerAngles({0, 90, 0});
+  n.setLocalScale({5, 5, 5});
+  n.translateSelf({0, 0, 2});
+  expectNear(n.position(), {2, 0, 0});
+}
+
+}  // namespace
+}  // namespace fw
