@@ -1,0 +1,48 @@
+#include "app/all_types.h"
+
+#include "ads/em_ads.h"
+#include "camera/camera_controller.h"
+#include "ignition/fitil.h"
+#include "ignition/fitilold.h"
+#include "platform/effects/particle_emitter.h"
+#include "platform/graphics/camera.h"
+#include "platform/graphics/decal.h"
+#include "platform/graphics/mesh_renderer.h"
+#include "platform/graphics/point_light.h"
+#include "platform/scene/type_info.h"
+#include "platform/sound/sound_source.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_group.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_text.h"
+#include "shell/menu.h"
+#include "shell/pyrotechnics.h"
+#include "shell/show.h"
+
+namespace fw {
+
+void registerAllTypes(TypeRegistry& r) {
+  // Engine.
+  r.add<Camera>();
+  r.add<MeshRenderer>();
+  r.add<PointLight>();
+  r.add<Decal>();
+  r.add<ParticleEmitter>();
+  r.add<SoundSource>();
+  r.add<UiRect>();
+  r.add<UiImage>();
+  r.add<UiText>();
+  r.add<UiGroup>();
+  r.add<UiButton>();
+  // Application shell, camera, ignition, advertising.
+  r.add<Pyrotechnics>();
+  r.add<Menu>();
+  r.add<Show>();
+  r.add<CameraController>();
+  r.add<fitil>();
+  r.add<fitilold>();
+  r.add<EmAds>();
+}
+
+}  // namespace fw

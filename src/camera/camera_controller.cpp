@@ -1,0 +1,360 @@
+#include "camera/camera_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/euler.h"
+#include "platform/input/touch_input.h"
+#include "platform/scene/node.h"
+#include "platform/scene/world.h"
+
+namespace fw {
+namespace {
+float ease(float t) {
+  const float c = std::clamp(t, 0.0f, 1.0f);
+  return 3.0f * c * c - 2.0f * c * c * c;
+}
+}  // namespace
+
+void CameraController::reflect(TypeBuilder<CameraController>& t) {
+  t.base<Component>();
+  t.field("Enabled", &CameraController::Enabled);
+  t.field("Cam", &CameraController::Cam);
+  t.field("CamMove", &CameraController::CamMove);
+  t.field("ZoomMove", &CameraController::ZoomMove);
+  t.field("ZoomCondtn", &CameraController::ZoomCondtn);
+  t.field("CamFarMode", &CameraController::CamFarMode);
+  t.field("FarMove", &CameraController::FarMove);
+  t.field("FarCondtn", &CameraController::FarCondtn);
+  t.field("MainCamera", &CameraController::MainCamera);
+  t.field("RotationSpeed", &CameraController::RotationSpeed);
+  t.field("FarRotationSpeed", &CameraController::FarRotationSpeed);
+  t.field("RotSpeed", &CameraController::RotSpeed);
+  t.field("AngleSpeed", &CameraController::AngleSpeed);
+  t.field("FarAngleSpeed", &CameraController::FarAngleSpeed);
+  t.field("Inertia", &CameraController::Inertia);
+  t.field("AnglSpeed", &CameraController::AnglSpeed);
+  t.field("AngleStart", &CameraController::AngleStart);
+  t.field("AngleClampMin", &CameraController::AngleClampMin);
+  t.field("AngleClampMax", &CameraController::AngleClampMax);
+  t.field("SmoothClampMin", &CameraController::SmoothClampMin);
+  t.field("SmoothClampMax", &CameraController::SmoothClampMax);
+  t.field("ZoomStart", &CameraController::ZoomStart);
+  t.field("ZoomStartPos", &CameraController::ZoomStartPos);
+  t.field("TZoomSpeed", &CameraController::TZoomSpeed);
+  t.field("TFarZoomSpeed", &CameraController::TFarZoomSpeed);
+  t.field("TZSpeed", &CameraController::TZSpeed);
+  t.field("ZoomClampMin", &CameraController::ZoomClampMin);
+  t.field("ZoomClampMax", &CameraController::ZoomClampMax);
+  t.field("ZClampMin", &CameraController::ZClampMin);
+  t.field("ZClampMax", &CameraController::ZClampMax);
+  t.field("FarAngleStart", &CameraController::FarAngleStart);
+  t.field("FarAngleClampMin", &CameraController::FarAngleClampMin);
+  t.field("FarAngleClampMax", &CameraController::FarAngleClampMax);
+  t.field("FarZoomStart", &CameraController::FarZoomStart);
+  t.field("FarZoomClampMin", &CameraController::FarZoomClampMin);
+  t.field("FarZoomClampMax", &CameraController::FarZoomClampMax);
+  t.field("CameraY", &CameraController::CameraY);
+  t.field("FarCameraY", &CameraController::FarCameraY);
+  t.field("PointSpeedX", &CameraController::PointSpeedX);
+  t.field("PointSpeedY", &CameraController::PointSpeedY);
+  t.field("t3", &CameraController::t3);
+  t.field("ZoomCenterPos", &CameraController::ZoomCenterPos);
+  t.field("TZoomDist", &CameraController::TZoomDist);
+  t.field("TZoomOldDist", &CameraController::TZoomOldDist);
+  t.field("TZoomDelta", &CameraController::TZoomDelta);
+  t.field("TZoomMoveSpeed", &CameraController::TZoomMoveSpeed);
+  t.field("AR", &CameraController::AR);
+  t.field("PointPos", &CameraController::PointPos);
+  t.field("PointDelta", &CameraController::PointDelta);
+  t.field("PointLastPos", &CameraController::PointLastPos);
+  t.field("TargetLupa", &CameraController::TargetLupa);
+  t.field("LupaImage", &CameraController::LupaImage);
+  t.field("LupaM", &CameraController::LupaM);
+  t.field("LupaP", &CameraController::LupaP);
+  t.method("ZoomButton", &CameraController::ZoomButton);
+  t.method("AutoZoom", &CameraController::AutoZoom);
+}
+
+float CameraController::CalcVerticalFOV(float hFOVInDeg, float aspectRatio) {
+  const float h = hFOVInDeg * float(M_PI) / 360.0f;
+  return 2.0f * std::atan(std::tan(h) / aspectRatio) * 180.0f / float(M_PI);
+}
+
+void CameraController::onCreate() {
+  if (Camera* cam = Cam.get()) {
+    const float aspect = cam->aspect();
+    // Narrower than 9:16: keep the horizontal view at 40 degrees so items fit the width.
+    if (aspect < 0.5625f) cam->fieldOfView = CalcVerticalFOV(40.0f, aspect);
+  }
+}
+
+void CameraController::start() {
+  MainCamera = node().child(0);
+  const int w = Cam ? Cam->pixelWidth() : 1;
+  const int h = Cam ? Cam->pixelHeight() : 1;
+  AR = w > 0 ? float(h / w) : 0.0f;
+  if (TouchInput* in = world().service<TouchInput>()) in->setMultiTouchEnabled(true);
+}
+
+void CameraController::update() {
+  if (Enabled) touchSection();
+  inertiaSection();
+  zoomTransition();
+  farTransition();
+}
+
+void CameraController::showLupa(const PicturePtr& picture) {
+  if (TargetLupa < 0 || size_t(TargetLupa) >= LupaImage.size()) return;
+  if (UiImage* img = LupaImage[size_t(TargetLupa)].get()) img->picture = picture;
+}
+
+void CameraController::DefaultPos(float StartAngle, float AngleMin, float AngleMax, float ZoomStartPos_,
+                                  float ZoomMin, float ZoomMax, float CameraPosY, bool FarMode, glm::vec3 FarPos,
+                                  float FarZoomMin, float FarZoomMax, float FarStartAngle, float FarAngleMin) {
+  PointSpeedX = 0.0f;
+  PointSpeedY = 0.0f;
+  ZoomMove = ZoomCondtn = FarMove = FarCondtn = false;
+  showLupa(LupaM);
+  AngleStart = StartAngle;
+  AngleClampMin = AngleMin;
+  AngleClampMax = AngleMax;
+  ZoomClampMin = ZoomMin;
+  ZoomClampMax = ZoomMax;
+  ZoomStart = ZoomStartPos_;
+  CameraY = CameraPosY;
+  node().setPosition({0.0f, CameraY, 0.0f});
+  node().setRotation(eulerToQuat({AngleStart, 0.0f, 0.0f}));
+  if (Node* cam = MainCamera.get() ? MainCamera.get() : node().child(0)) {
+    cam->setLocalPosition({0.0f, 0.0f, ZoomStart});
+    cam->setLocalRotation(glm::quat(1, 0, 0, 0));
+  }
+  CamFarMode = FarMode;
+  if (FarMode) {
+    FarCameraY = FarPos.y;
+    FarZoomStart = -FarPos.z;
+    FarZoomClampMin = FarZoomMin - FarPos.z;
+    FarZoomClampMax = -FarPos.z - FarZoomMax;
+    FarAngleStart = FarStartAngle;
+    FarAngleClampMin = FarAngleMin;
+  } else {
+    ZoomCenterPos = ZoomStart + (ZoomClampMax - ZoomStart) * 0.5f;
+  }
+  ChangeV(false);
+}
+
+void CameraController::ChangeV(bool far) {
+  TZSpeed = far ? TFarZoomSpeed : TZoomSpeed;
+  ZClampMin = far ? FarZoomClampMin : ZoomClampMin;
+  ZClampMax = far ? FarZoomClampMax : ZoomClampMax;
+  RotSpeed = far ? FarRotationSpeed : RotationSpeed;
+  AnglSpeed = far ? FarAngleSpeed : AngleSpeed;
+  SmoothClampMin = (far ? FarAngleClampMin : AngleClampMin) + 10.0f;
+  SmoothClampMax = (far ? FarAngleClampMax : AngleClampMax) - 10.0f;
+}
+
+void CameraController::ZoomButton() {
+  if (!Enabled) return;
+  if (CamFarMode)
+    Far();
+  else
+    Zoom();
+}
+
+void CameraController::AutoZoom() {
+  if (!Enabled) return;
+  if (CamFarMode) {
+    if (!FarCondtn) Far();
+  } else if (!ZoomCondtn) {
+    Zoom();
+  }
+}
+
+void CameraController::Zoom() {
+  Node* cam = MainCamera.get();
+  if (!cam) return;
+  ZoomStartPos = cam->localPosition().z;
+  t3 = 0.0f;
+  if (ZoomCondtn) {
+    showLupa(LupaM);
+    ZoomCondtn = false;
+  } else {
+    showLupa(LupaP);
+    ZoomCondtn = true;
+  }
+  Enabled = false;
+  ZoomMove = true;
+}
+
+void CameraController::Far() {
+  Node* cam = MainCamera.get();
+  if (!cam) return;
+  t3 = 0.0f;
+  if (FarCondtn) {
+    FarCondtn = false;
+    FarZoomStart = cam->localPosition().z;
+    FarAngleStart = cam->localEulerAngles().x;
+    showLupa(LupaM);
+    ChangeV(false);
+  } else {
+    FarCondtn = true;
+    ZoomStart = cam->localPosition().z;
+    AngleStart = node().localEulerAngles().x;
+    showLupa(LupaP);
+    ChangeV(true);
+  }
+  Enabled = false;
+  FarMove = true;
+}
+
+void CameraController::zoomTransition() {
+  if (!ZoomMove) return;
+  t3 += 4.0f * dt();
+  const float target = ZoomCondtn ? ZoomClampMax : ZoomStart;
+  const float e = ease(t3);
+  if (Node* cam = MainCamera.get()) cam->setLocalPosition({0.0f, 0.0f, e * target + (1.0f - e) * ZoomStartPos});
+  if (t3 >= 1.0f) {
+    ZoomMove = false;
+    Enabled = true;
+  }
+}
+
+void CameraController::farTransition() {
+  if (!FarMove) return;
+  t3 += 2.0f * dt();
+  const float s = ease(t3);
+  Node* cam = MainCamera.get();
+  float p;
+  if (FarCondtn) {
+    if (cam) {
+      cam->setLocalPosition({0.0f, 0.0f, s * FarZoomStart + (1.0f - s) * ZoomStart});
+      cam->setLocalEulerAngles({s * FarAngleStart + (1.0f - s) * 360.0f, 0.0f, 0.0f});
+    }
+    node().setPosition({0.0f, s * FarCameraY + (1.0f - s) * CameraY, 0.0f});
+    p = (1.0f - s) * AngleStart;
+  } else {
+    if (cam) {
+      cam->setLocalPosition({0.0f, 0.0f, s * ZoomStart + (1.0f - s) * FarZoomStart});
+      cam->setLocalEulerAngles({s * 360.0f + (1.0f - s) * FarAngleStart, 0.0f, 0.0f});
+    }
+    node().setPosition({0.0f, s * CameraY + (1.0f - s) * FarCameraY, 0.0f});
+    p = s * AngleStart;
+  }
+  node().setRotation(eulerToQuat({p, node().eulerAngles().y, 0.0f}));
+  if (t3 >= 1.0f) {
+    FarMove = false;
+    Enabled = true;
+  }
+}
+
+glm::vec2 CameraController::toViewport(const glm::vec2& px) const {
+  return Cam ? Cam->screenToViewport(px) : px;
+}
+
+void CameraController::touchSection() {
+  TouchInput* in = world().service<TouchInput>();
+  if (!in) return;
+  const std::vector<Touch>& t = in->touches();
+  const size_t n = t.size();
+  if (!CamMove) {
+    if (n >= 1 && t[0].phase == TouchPhase::Began) {
+      CamMove = true;
+      if (in->overUi(t[0].fingerId)) {
+        Node* selected = in->selectedUi();
+        if (selected && selected->tag() == "UI") CamMove = false;
+      }
+    }
+    if (!CamMove) return;
+  }
+  if (n == 1) {
+    if (t[0].inProgress()) {
+      // Screen pixels grow downwards; viewport units grow upwards.
+      const float w = Cam ? float(Cam->pixelWidth()) : 1.0f;
+      const float h = Cam ? float(Cam->pixelHeight()) : 1.0f;
+      const glm::vec2 d(t[0].deltaPosition.x / w, -t[0].deltaPosition.y / h);
+      PointDelta = d;
+      CameraMove(d);
+    } else if (t[0].ended()) {
+      CamMove = false;
+    }
+  } else if (n == 2) {
+    if (t[1].phase == TouchPhase::Began)
+      TZoomOldDist = glm::distance(toViewport(t[0].position), toViewport(t[1].position));
+    if (t[1].inProgress()) {
+      const float dist = glm::distance(toViewport(t[0].position), toViewport(t[1].position));
+      TZoomDist = dist;
+      TZoomDelta = dist - TZoomOldDist;
+      TZoomOldDist = dist;
+      Node* cam = MainCamera.get();
+      if (cam) {
+        float z = cam->localPosition().z + TZoomDelta * TZSpeed;
+        TZoomMoveSpeed = z;
+        if (z < ZClampMax)
+          z = ZClampMax;
+        else if (z > ZClampMin)
+          z = ZClampMin;
+        cam->setLocalPosition({0.0f, 0.0f, z});
+        if (!CamFarMode) {
+          if (cam->localPosition().z < ZoomCenterPos && !ZoomCondtn) {
+            showLupa(LupaP);
+            ZoomCondtn = true;
+          } else if (cam->localPosition().z >= ZoomCenterPos && ZoomCondtn) {
+            showLupa(LupaM);
+            ZoomCondtn = false;
+          }
+        }
+      }
+    }
+    if (t[1].ended()) {
+      PointSpeedX = 0.0f;
+      PointSpeedY = 0.0f;
+    }
+  }
+}
+
+void CameraController::inertiaSection() {
+  if (CamMove || (PointSpeedX == 0.0f && PointSpeedY == 0.0f)) return;
+  const float k = std::clamp(Inertia * dt(), 0.0f, 1.0f);
+  PointSpeedX *= 1.0f - k;
+  PointSpeedY *= 1.0f - k;
+  if (std::abs(PointSpeedX) < 0.0011f) PointSpeedX = 0.0f;
+  if (std::abs(PointSpeedY) < 0.001f) PointSpeedY = 0.0f;
+  Move();
+}
+
+void CameraController::CameraMove(glm::vec2 Delta) {
+  PointSpeedX = Delta.x * AR * (RotSpeed * dt());
+  PointSpeedY = Delta.y * (AnglSpeed * dt());
+  Move();
+}
+
+void CameraController::Move() {
+  const float yaw = node().eulerAngles().y;
+  if (FarCondtn) {
+    node().setRotation(eulerToQuat({0.0f, yaw + PointSpeedX, 0.0f}));
+    if (Node* cam = MainCamera.get()) {
+      const float p = cam->eulerAngles().x;
+      cam->setLocalEulerAngles({ClampSmooth(p, PointSpeedY, FarAngleClampMin, FarAngleClampMax), 0.0f, 0.0f});
+    }
+  } else {
+    const float p = ClampSmooth(node().eulerAngles().x, PointSpeedY, AngleClampMin, AngleClampMax);
+    node().setRotation(eulerToQuat({p, yaw + PointSpeedX, 0.0f}));
+  }
+}
+
+float CameraController::ClampSmooth(float pos, float speed, float min, float max) const {
+  if (speed > 0.0f && pos < SmoothClampMin) {
+    const float t = SmoothClampMin == min ? 0.0f : std::clamp((pos - SmoothClampMin) / (min - SmoothClampMin), 0.0f, 1.0f);
+    speed *= 1.0f - t;
+  }
+  if (speed < 0.0f && pos > SmoothClampMax) {
+    const float t = SmoothClampMax == max ? 0.0f : std::clamp((pos - SmoothClampMax) / (max - SmoothClampMax), 0.0f, 1.0f);
+    speed *= 1.0f - t;
+  }
+  const float v = pos - speed;
+  if (v < min) return min;
+  if (v > max) return max;
+  return v;
+}
+
+}  // namespace fw

@@ -1,0 +1,148 @@
+#include "shell/menu.h"
+
+#include "ads/em_ads.h"
+#include "platform/core/app_control.h"
+#include "platform/scene/node.h"
+#include "platform/scene/world.h"
+#include "platform/storage/preferences.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_rect.h"
+#include "shell/pyrotechnics.h"
+
+namespace fw {
+namespace {
+constexpr const char* kAutoZoomKey = "AZ";
+}
+
+void Menu::reflect(TypeBuilder<Menu>& t) {
+  t.base<Component>();
+  t.field("MenuPanel", &Menu::MenuPanel);
+  t.field("GamePanel", &Menu::GamePanel);
+  t.field("ShowPanel", &Menu::ShowPanel);
+  t.field("MainMenu", &Menu::MainMenu);
+  t.field("SingleMenu", &Menu::SingleMenu);
+  t.field("MrtMenu", &Menu::MrtMenu);
+  t.field("PyroList", &Menu::PyroList);
+  t.field("ButtonPrefab", &Menu::ButtonPrefab);
+  t.field("Content", &Menu::Content);
+  t.field("ButtonsPos", &Menu::ButtonsPos);
+  t.field("Camera", &Menu::Camera);
+  t.field("PyroObj", &Menu::PyroObj);
+  t.field("AutoZoom", &Menu::AutoZoom);
+  t.field("AutoZoomButton", &Menu::AutoZoomButton);
+  t.field("AutoZoomOn", &Menu::AutoZoomOn);
+  t.field("AutoZoomOff", &Menu::AutoZoomOff);
+  t.field("Ads", &Menu::Ads);
+  t.method("GoSubMenu", &Menu::GoSubMenu);
+  t.method("GoMainMenu", &Menu::GoMainMenu);
+  t.method("CreatePyro", &Menu::CreatePyro);
+  t.method("GoShow", &Menu::GoShow);
+  t.method("GoMenu", &Menu::GoMenu);
+  t.method("AutoZoomEvent", &Menu::AutoZoomEvent);
+  t.method("ExitApp", &Menu::ExitApp);
+}
+
+void Menu::setShown(const Ref<Node>& panel, bool shown) {
+  if (Node* n = panel.get()) n->setActive(shown);
+}
+
+void Menu::start() {
+  if (Preferences* prefs = world().service<Preferences>(); prefs && prefs->hasKey(kAutoZoomKey))
+    AutoZoom = prefs->getInt(kAutoZoomKey) == 1;
+  if (UiImage* img = AutoZoomButton.get()) img->picture = AutoZoom ? AutoZoomOn : AutoZoomOff;
+
+  Node* content = Content.get();
+  Node* prefab = ButtonPrefab.get();
+  if (!content || !prefab) return;
+  for (size_t p = 0; p < content->childCount(); ++p) {
+    for (int k = 0; k < kButtonsPerPage; ++k) {
+      const size_t entry = p * kButtonsPerPage + size_t(k);
+      // A short catalog leaves the rest of its last page empty.
+      if (entry >= PyroList.size() || !PyroList[entry] || size_t(k) >= ButtonsPos.size()) continue;
+      Node& button = world().instantiateUnder(*prefab, content->child(p));
+      if (UiRect* rect = button.get<UiRect>()) rect->anchoredPosition = ButtonsPos[size_t(k)];
+      if (UiImage* img = button.getInChildren<UiImage>()) img->picture = PyroList[entry]->_sprite;
+      if (UiButton* b = button.getInChildren<UiButton>()) {
+        Ref<Menu> self(this);
+        b->addListener([self, entry] {
+          if (Menu* m = self.get()) m->CreatePyro(int(entry));
+        });
+      }
+    }
+  }
+}
+
+void Menu::GoSubMenu(int i) {
+  setShown(MainMenu, false);
+  if (i == 1) setShown(MrtMenu, true);
+  if (i == 0) setShown(SingleMenu, true);
+}
+
+void Menu::GoMainMenu(int i) {
+  if (i == 1) setShown(MrtMenu, false);
+  if (i == 0) setShown(SingleMenu, false);
+  setShown(MainMenu, true);
+}
+
+void Menu::CreatePyro(int i) {
+  if (i < 0 || size_t(i) >= PyroList.size() || !PyroList[size_t(i)]) return;
+  const Pyrotechnics& entry = *PyroList[size_t(i)];
+  Node& clone = world().instantiate(entry.node(), {0.0f, entry._height, 0.0f}, glm::quat(1, 0, 0, 0));
+  Pyrotechnics* item = clone.get<Pyrotechnics>();
+  PyroObj = item;
+  CameraController* rig = Camera.get();
+  if (rig) {
+    rig->TargetLupa = 0;
+    rig->DefaultPos(item->StartAngle, 10.0f, 75.0f, item->_startDistance, item->_minDistance, item->_maxDistance,
+                    item->_height, item->CamFarMode, item->ViewPos, item->ZoomMin, item->ZoomMax,
+                    item->FarStartAngle, item->FarAngleClampMin);
+  }
+  item->CamContr = rig;
+  if (!AutoZoom) item->AutoZoom = false;
+  GoGame();
+}
+
+void Menu::GoGame() {
+  setShown(MenuPanel, false);
+  setShown(GamePanel, true);
+  if (CameraController* rig = Camera.get()) {
+    rig->Enabled = true;
+    rig->TargetLupa = 0;
+  }
+}
+
+void Menu::GoShow() {
+  setShown(MenuPanel, false);
+  setShown(ShowPanel, true);
+  if (CameraController* rig = Camera.get()) {
+    rig->TargetLupa = 1;
+    rig->DefaultPos(30.0f, 10.0f, 75.0f, -45.0f, -30.0f, -60.0f, 3.1f, true, {0.0f, 25.0f, 120.0f}, 30.0f, 10.0f,
+                    350.0f, 315.0f);
+    rig->Enabled = true;
+  }
+}
+
+void Menu::GoMenu(bool Show) {
+  if (Show) {
+    setShown(ShowPanel, false);
+  } else {
+    setShown(GamePanel, false);
+    if (Pyrotechnics* item = PyroObj.get()) world().destroy(item->node());
+  }
+  setShown(MenuPanel, true);
+  if (CameraController* rig = Camera.get()) rig->Enabled = false;
+  if (EmAds* ads = Ads.get()) ads->ShowAd();
+}
+
+void Menu::AutoZoomEvent() {
+  const bool was = AutoZoom;
+  if (UiImage* img = AutoZoomButton.get()) img->picture = was ? AutoZoomOff : AutoZoomOn;
+  AutoZoom = !was;
+  if (Preferences* prefs = world().service<Preferences>()) prefs->setInt(kAutoZoomKey, AutoZoom ? 1 : 0);
+}
+
+void Menu::ExitApp() {
+  if (AppControl* app = world().service<AppControl>()) app->quit();
+}
+
+}  // namespace fw

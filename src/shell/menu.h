@@ -1,0 +1,57 @@
+#pragma once
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "camera/camera_controller.h"
+#include "platform/scene/component.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/ui_image.h"
+
+namespace fw {
+
+class Pyrotechnics;
+class EmAds;
+
+// The catalog menu: builds one button per catalog entry on the catalog pages, places the chosen
+// item in front of the camera rig, switches between the menu, the game panel and show mode, and
+// keeps the user's auto-zoom setting in the preferences under "AZ".
+class Menu : public Component {
+  FW_COMPONENT(Menu)
+ public:
+  static constexpr int kButtonsPerPage = 6;
+
+  Ref<Node> MenuPanel;
+  Ref<Node> GamePanel;
+  Ref<Node> ShowPanel;
+  Ref<Node> MainMenu;
+  Ref<Node> SingleMenu;
+  Ref<Node> MrtMenu;
+  std::vector<Ref<Pyrotechnics>> PyroList;
+  Ref<Node> ButtonPrefab;
+  Ref<Node> Content;
+  std::vector<glm::vec2> ButtonsPos;
+  Ref<CameraController> Camera;
+  Ref<Pyrotechnics> PyroObj;
+  bool AutoZoom = true;
+  Ref<UiImage> AutoZoomButton;
+  PicturePtr AutoZoomOn;
+  PicturePtr AutoZoomOff;
+  Ref<EmAds> Ads;
+
+  void GoSubMenu(int i);
+  void GoMainMenu(int i);
+  void CreatePyro(int i);
+  void GoShow();
+  void GoMenu(bool Show);
+  void AutoZoomEvent();
+  void ExitApp();
+
+  void start() override;
+
+ private:
+  void GoGame();
+  void setShown(const Ref<Node>& panel, bool shown);
+};
+
+}  // namespace fw
