@@ -1,0 +1,153 @@
+#include "rig_fixture.h"
+
+namespace fw::test {
+namespace {
+
+using CameraFraming = RigFixture;
+
+TEST(CameraFov, NarrowScreensKeepTheHorizontalViewAt40Degrees) {
+  struct Case {
+    Screen screen;
+    float expected;
+  };
+  const Case cases[] = {{{900, 2000}, 77.93f}, {{900, 1600}, 60.0f}, {{1920, 1080}, 60.0f}};
+  for (const Case& c : cases) {
+    GameWorld game("fov");
+    game.world.setService(std::make_shared<Screen>(c.screen));
+    Node& rigNode = game.world.createNode("Rig");
+    Camera& cam = game.world.createNode("Cam", &rigNode).add<Camera>();
+    cam.fieldOfView = 60.0f;
+    // Made as scene data makes it: fields set first, then created.
+    Node& tmpl = game.world.createTemplateNode("RigT");
+    game.world.createTemplateNode("Cam", &tmpl).add<Camera>().fieldOfView = 60.0f;
+    tmpl.add<CameraController>().Cam = tmpl.child(0)->get<Camera>();
+    Node& made = game.world.instantiateUnder(tmpl, nullptr);
+    EXPECT_NEAR(made.child(0)->get<Camera>()->fieldOfView, c.expected, 0.05f) << c.screen.width << "x" << c.screen.height;
+  }
+  EXPECT_NEAR(CameraController::CalcVerticalFOV(40.0f, 0.45f), 77.933f, 0.001f);
+}
+
+TEST_F(CameraFraming, FirstFrameReadsTheCameraNodeAndTheWholeNumberAspect) {
+  game.world.setService(std::make_shared<Screen>(Screen{900, 2000}));
+  game.steps(1);
+  EXPECT_EQ(rig->MainCamera.get(), &camNode());
+  EXPECT_FLOAT_EQ(rig->AR, 2.0f);
+  EXPECT_TRUE(game.touch().multiTouchEnabled());
+}
+
+TEST_F(CameraFraming, DefaultPosPlacesTheRigAndSelectsTheNearSet) {
+  game.steps(1);
+  rig->node().setEulerAngles({40, 123, 0});
+  rig->PointSpeedX = 3;
+  nearFraming();
+  EXPECT_NEAR(rig->node().position().y, 1.0f, 1e-6f);
+  EXPECT_NEAR(rigPitch(), 30.0f, 1e-3f);
+  EXPECT_NEAR(rigYaw(), 0.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(camZ(), -15.0f);
+  EXPECT_FLOAT_EQ(rig->ZoomCenterPos, -22.5f);
+  EXPECT_FLOAT_EQ(rig->PointSpeedX, 0.0f);
+  EXPECT_FLOAT_EQ(rig->ZClampMin, -5.0f);
+  EXPECT_FLOAT_EQ(rig->ZClampMax, -30.0f);
+  EXPECT_FLOAT_EQ(rig->SmoothClampMin, 20.0f);
+  EXPECT_FLOAT_EQ(rig->SmoothClampMax, 65.0f);
+  EXPECT_FLOAT_EQ(rig->TZSpeed, 40.0f);
+  EXPECT_EQ(icons[0]->picture, lupaM);
+}
+
+TEST_F(CameraFraming, ShowFramingSetsTheFarView) {
+  showFraming();
+  EXPECT_FLOAT_EQ(rig->FarCameraY, 25.0f);
+  EXPECT_FLOAT_EQ(rig->FarZoomStart, -120.0f);
+  EXPECT_FLOAT_EQ(rig->FarZoomClampMin, -90.0f);
+  EXPECT_FLOAT_EQ(rig->FarZoomClampMax, -130.0f);
+  EXPECT_FLOAT_EQ(rig->FarAngleStart, 350.0f);
+  EXPECT_TRUE(rig->CamFarMode);
+}
+
+TEST_F(CameraFraming, ZoomButtonGoesOutAndBackInAQuarterSecond) {
+  game.steps(1);
+  nearFraming();
+  rig->ZoomButton();
+  EXPECT_FALSE(rig->Enabled);
+  EXPECT_TRUE(rig->ZoomCondtn);
+  EXPECT_EQ(icons[0]->picture, lupaP);
+  game.steps(7);  // t3 = 7/15: eased 0.43
+  const float e = 3 * (7 / 15.f) * (7 / 15.f) - 2 * (7 / 15.f) * (7 / 15.f) * (7 / 15.f);
+  EXPECT_NEAR(camZ(), -15.0f + e * (-30.0f + 15.0f), 1e-3f);
+  rig->ZoomButton();  // ignored during the transition
+  rig->AutoZoom();
+  EXPECT_TRUE(rig->ZoomCondtn);
+  game.steps(8);
+  EXPECT_FLOAT_EQ(camZ(), -30.0f);
+  EXPECT_TRUE(rig->Enabled);
+  EXPECT_FALSE(rig->ZoomMove);
+  rig->AutoZoom();  // already out: nothing
+  EXPECT_FALSE(rig->ZoomMove);
+  rig->ZoomButton();
+  game.steps(15);
+  EXPECT_FLOAT_EQ(camZ(), -15.0f);
+  EXPECT_FALSE(rig->ZoomCondtn);
+  EXPECT_EQ(icons[0]->picture, lupaM);
+}
+
+TEST_F(CameraFraming, FarViewRemembersBothViews) {
+  game.steps(1);
+  showFraming();
+  rig->Enabled = true;
+  camNode().setLocalPosition({0, 0, -50});  // the user pinched the near view
+  rig->node().setEulerAngles({40, 70, 0});   // and orbited
+  rig->ZoomButton();
+  game.steps(30);
+  EXPECT_TRUE(rig->FarCondtn);
+  EXPECT_TRUE(rig->Enabled);
+  EXPECT_NEAR(camZ(), -120.0f, 1e-3f);
+  EXPECT_NEAR(camNode().localEulerAngles().x, 350.0f, 1e-2f);
+  EXPECT_NEAR(rigPitch(), 0.0f, 1e-3f);
+  EXPECT_NEAR(rigYaw(), 70.0f, 1e-2f);
+  EXPECT_NEAR(rig->node().position().y, 25.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(rig->ZClampMin, -90.0f);
+  EXPECT_EQ(icons[0]->picture, lupaP);
+  rig->AutoZoom();  // already in the far view
+  EXPECT_FALSE(rig->FarMove);
+
+  camNode().setLocalPosition({0, 0, -100});
+  camNode().setLocalEulerAngles({340, 0, 0});
+  rig->ZoomButton();
+  game.steps(30);
+  EXPECT_FALSE(rig->FarCondtn);
+  EXPECT_NEAR(camZ(), -50.0f, 1e-3f);
+  EXPECT_NEAR(rigPitch(), 40.0f, 1e-2f);
+  EXPECT_NEAR(rig->node().position().y, 3.1f, 1e-4f);
+  EXPECT_NEAR(camNode().localEulerAngles().x, 0.0f, 1e-2f);
+
+  rig->ZoomButton();
+  game.steps(30);
+  EXPECT_NEAR(camZ(), -100.0f, 1e-3f);
+  EXPECT_NEAR(camNode().localEulerAngles().x, 340.0f, 1e-2f);
+}
+
+TEST_F(CameraFraming, DefaultPosDuringATransitionStopsItAndLeavesEnabledToTheCaller) {
+  game.steps(1);
+  nearFraming();
+  rig->ZoomButton();
+  game.steps(5);
+  nearFraming();
+  EXPECT_FALSE(rig->ZoomMove);
+  EXPECT_FALSE(rig->Enabled);
+  game.steps(20);
+  EXPECT_FLOAT_EQ(camZ(), -15.0f);
+  EXPECT_FALSE(rig->Enabled);
+}
+
+TEST_F(CameraFraming, TransitionEndingAfterTheMenuDisabledTheRigEnablesIt) {
+  game.steps(1);
+  nearFraming();
+  rig->ZoomButton();
+  game.steps(3);
+  rig->Enabled = false;
+  game.steps(12);
+  EXPECT_TRUE(rig->Enabled);
+}
+
+}  // namespace
+}  // namespace fw::test
