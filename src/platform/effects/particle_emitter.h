@@ -44,6 +44,7 @@ class ParticleEmitter : public Component {
   ParticleSystem& system();
 
   void onCreate() override;
+  uint64_t runtimeStateHash() const override { return system_ ? system_->stateHash() : 0; }
 
  private:
   friend void stepParticles(World&);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "platform/scene/object.h"
@@ -33,6 +34,9 @@ class Component : public Object {
   virtual void start() {}
   virtual void update() {}
   virtual void onDestroy() {}
+  // State that lives outside the declared fields (a particle system's particles), folded
+  // into the scene's determinism hash.
+  virtual uint64_t runtimeStateHash() const { return 0; }
 
   // Shortcuts to the services every component uses.
   float dt() const;

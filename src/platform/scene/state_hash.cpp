@@ -37,6 +37,7 @@ void hashNode(Fnv& f, const Node& n) {
     if (!c->alive()) continue;
     f.str(c->type().name);
     f.pod(c->enabled());
+    f.pod(c->runtimeStateHash());
     for (const FieldInfo* field : c->type().allFields()) {
       f.str(field->name);
       f.str(field->write(*c).dump());
