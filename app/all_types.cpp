@@ -20,6 +20,20 @@
 #include "shell/pyrotechnics.h"
 #include "shell/show.h"
 
+// Subsystems that add their own types register them through one function each.
+#if __has_include("aerial/register_aerial.h")
+#include "aerial/register_aerial.h"
+#define FW_HAVE_AERIAL 1
+#endif
+#if __has_include("ground/register_ground.h")
+#include "ground/register_ground.h"
+#define FW_HAVE_GROUND 1
+#endif
+#if __has_include("constructor/register_constructor.h")
+#include "constructor/register_constructor.h"
+#define FW_HAVE_CONSTRUCTOR 1
+#endif
+
 namespace fw {
 
 void registerAllTypes(TypeRegistry& r) {
@@ -43,6 +57,15 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<fitil>();
   r.add<fitilold>();
   r.add<EmAds>();
+#ifdef FW_HAVE_AERIAL
+  registerAerialTypes(r);
+#endif
+#ifdef FW_HAVE_GROUND
+  registerGroundTypes(r);
+#endif
+#ifdef FW_HAVE_CONSTRUCTOR
+  registerConstructorTypes(r);
+#endif
 }
 
 }  // namespace fw
