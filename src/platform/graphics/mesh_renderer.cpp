@@ -38,6 +38,8 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
   t.base<Component>();
   t.field("mesh", &MeshRenderer::mesh);
   t.field("materials", &MeshRenderer::materials);
+  t.field("meshScale", &MeshRenderer::meshScale);
+  t.field("meshOffset", &MeshRenderer::meshOffset);
 }
 
 Material& MeshRenderer::material() {

@@ -22,6 +22,10 @@ class MeshRenderer : public Component {
  public:
   MeshRef mesh;
   std::vector<MaterialPtr> materials;
+  // Places the unit mesh inside the node: scaled, then moved (both in the node's frame), so a
+  // node's own scale can mean something else (a fuse's remaining length).
+  glm::vec3 meshScale{1.0f};
+  glm::vec3 meshOffset{0.0f};
 
   // The first material as this renderer's own instance.
   Material& material();

@@ -1,5 +1,7 @@
 #include "platform/graphics/scene_drawing.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/graphics/camera.h"
 #include "platform/graphics/decal.h"
 #include "platform/graphics/mesh_renderer.h"
@@ -30,7 +32,7 @@ bool SceneDrawing::build(World& world, DrawList& out) const {
     if (!shown(*m)) continue;
     MeshDraw d;
     d.mesh = m->mesh;
-    d.model = m->node().worldMatrix();
+    d.model = glm::scale(glm::translate(m->node().worldMatrix(), m->meshOffset), m->meshScale);
     if (const Material* mat = m->sharedMaterial()) {
       d.material.texture.name = mat->texture;
       d.material.tint = mat->tint;
