@@ -1,0 +1,35 @@
+#pragma once
+// The clips of a run: every recipe of a folder synthesised once at load time and shared by name.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/sound_clip.h"
+#include "platform/audio/sound_recipe.h"
+
+namespace fw {
+
+class SoundLibrary {
+ public:
+  // Builds every recipe in `dir`. Bad files are reported in errors() and skipped; the rest load.
+  static SoundLibrary load(const std::filesystem::path& dir, uint64_t baseSeed = 0);
+
+  // Builds one recipe and adds (or replaces) its clip.
+  void add(const SoundRecipe& recipe, uint64_t baseSeed = 0);
+
+  SoundClipPtr find(std::string_view name) const;  // null when there is no such clip
+  std::vector<std::string> names() const;          // sorted
+  std::size_t size() const { return clips_.size(); }
+  const std::vector<std::string>& errors() const { return errors_; }
+  double synthesisSeconds() const { return synthSeconds_; }  // wall time spent synthesising
+
+ private:
+  std::map<std::string, SoundClipPtr, std::less<>> clips_;
+  std::vector<std::string> errors_;
+  double synthSeconds_ = 0.0;
+};
+
+}  // namespace fw
