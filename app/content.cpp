@@ -1,0 +1,90 @@
+#include "app/content.h"
+
+#include <fstream>
+
+#include <unistd.h>
+
+#include "app/all_types.h"
+#include "platform/graphics/material.h"
+#include "platform/scene/data_error.h"
+#include "platform/ui/picture.h"
+
+#ifndef FW_SOURCE_DATA_DIR
+#define FW_SOURCE_DATA_DIR "data"
+#endif
+
+namespace fw {
+
+Content::Content(World& world, std::filesystem::path dataDir) : world_(world), dataDir_(std::move(dataDir)) {
+  registerAllTypes(types_);
+  scenes_ = std::make_unique<SceneData>(world_, types_, assets_);
+}
+
+std::filesystem::path Content::defaultDataDir() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (const auto& candidate : {exe.parent_path() / "data", exe.parent_path().parent_path() / "share/fireworks/data"})
+      if (std::filesystem::is_directory(candidate / "scenes", ec)) return candidate;
+  }
+  return FW_SOURCE_DATA_DIR;
+}
+
+bool Content::load() {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dataDir_, ec)) {
+    error_ = dataDir_.string() + ": no such data folder";
+    return false;
+  }
+  sounds_ = SoundLibrary::load(dataDir_ / "sounds");
+  if (!sounds_.errors().empty()) {
+    error_ = sounds_.errors().front();
+    return false;
+  }
+  assets_.registerKind("clip", [this](const std::string& name, std::string& why) -> std::shared_ptr<const void> {
+    SoundClipPtr c = sounds_.find(name);
+    if (!c) why = "no recipe data/sounds/" + name + ".json";
+    return c;
+  });
+  // A picture names a generated texture or a .png under the data folder.
+  assets_.registerKind("picture", [this](const std::string& name, std::string& why) -> std::shared_ptr<const void> {
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".png" && !std::filesystem::exists(dataDir_ / name)) {
+      why = "no file " + (dataDir_ / name).string();
+      return nullptr;
+    }
+    return std::make_shared<Picture>(Picture{name, name});
+  });
+  // Shared materials live in data/materials.json as {"name": {material}, ...}.
+  const auto materialsFile = dataDir_ / "materials.json";
+  if (std::filesystem::exists(materialsFile)) {
+    try {
+      std::ifstream in(materialsFile);
+      const nlohmann::json j = nlohmann::json::parse(in, nullptr, true, true);
+      if (!j.is_object()) throw DataError("expected an object of named materials");
+      for (auto& [name, m] : j.items()) {
+        Material mat;
+        try {
+          mat = Material::fromJson(m);
+        } catch (const DataError& e) {
+          throw DataError("/" + name + ": " + e.what());
+        }
+        mat.name = name;
+        assets_.add("material", name, std::make_shared<Material>(mat));
+      }
+    } catch (const std::exception& e) {
+      error_ = materialsFile.string() + ": " + e.what();
+      return false;
+    }
+  }
+  assets_.registerKind("material", [](const std::string&, std::string& why) -> std::shared_ptr<const void> {
+    why = "not in data/materials.json";
+    return nullptr;
+  });
+  if (!scenes_->loadDirectory(dataDir_)) {
+    error_ = scenes_->error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace fw

@@ -1,0 +1,45 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/audio/sound_library.h"
+#include "platform/data/asset_library.h"
+#include "platform/data/scene_data.h"
+#include "platform/scene/type_info.h"
+
+namespace fw {
+
+class World;
+
+// Everything read from the scene-data folder: the sound clips synthesised from their recipes,
+// the assets by kind ("clip", "picture", "material") and the templates and scenes. Used by
+// the app and by tests that run real catalog items.
+class Content {
+ public:
+  Content(World& world, std::filesystem::path dataDir);
+  // Synthesises the clips and reads the scene data; false with error() set on any fault.
+  bool load();
+  const std::string& error() const { return error_; }
+
+  SceneData& scenes() { return *scenes_; }
+  AssetLibrary& assets() { return assets_; }
+  const SoundLibrary& sounds() const { return sounds_; }
+  const TypeRegistry& types() const { return types_; }
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+
+  // Where the scene-data folder is when none is given: next to the executable, or the
+  // source tree's data/ for a build that has not been installed.
+  static std::filesystem::path defaultDataDir();
+
+ private:
+  World& world_;
+  std::filesystem::path dataDir_;
+  TypeRegistry types_;
+  AssetLibrary assets_;
+  SoundLibrary sounds_;
+  std::unique_ptr<SceneData> scenes_;
+  std::string error_;
+};
+
+}  // namespace fw
