@@ -7,10 +7,15 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace fw {
 
-// Procedural meshes are named by kind; loaded meshes by their asset path.
+// Procedural meshes are named by kind; loaded meshes by their asset path. The procedural ones
+// are unit-sized and centred on the origin: Box, Sphere (diameter 1), Cylinder and Cone (axis
+// +Y from y = -0.5 to 0.5, diameter 1, cone apex up) fill the unit cube; Plane is 1 x 1 in XZ
+// facing +Y; Quad is 1 x 1 in XY facing -Z (towards a camera that looks along +Z). Texture v
+// runs down the picture: on a cylinder or cone v = 0 is the top, u goes once around.
 enum class MeshKind : uint8_t { Cylinder, Cone, Box, Sphere, Plane, Quad, Loaded };
 
 struct MeshRef {
@@ -31,6 +36,7 @@ struct MaterialDraw {
   glm::vec2 offset{0.0f, 0.0f};  // main-texture offset
   glm::vec3 emission{0.0f};      // added after lighting (glowing fuse tips, lit paper)
   bool unlit = false;
+  float specular = 0.04f;        // strength of a soft highlight from the lights (paper is matte)
 };
 
 struct MeshDraw {
@@ -69,6 +75,12 @@ struct ParticleBatch {
   int sheetRows = 1;
   float lengthScale = 1.0f;  // stretched: length = size + |velocity| * lengthScale * 0.05
   std::vector<ParticleInstance> instances;
+  // Soft particles: fade over this depth distance where a particle meets scene geometry, so
+  // smoke does not show a hard line where it cuts the ground. 0 turns it off.
+  float softDistance = 0.25f;
+  // Alpha-blended batches take the scene's point lights and moonlight (smoke lit by a burst);
+  // additive batches are emissive and ignore this.
+  bool lit = true;
 };
 
 // A flat decal on the ground plane (y = 0), such as a scorch mark.
@@ -80,12 +92,41 @@ struct DecalDraw {
   glm::vec4 tint{1.0f};
 };
 
+// The view matrix maps the (left-handed) world to GL's usual camera space: X right, Y up, the
+// camera looking along -Z, so that a standard right-handed projection shows the world as the
+// eye sees it. `lookAt` builds one; `projection` is the exact matrix the renderer uses.
 struct CameraDraw {
   glm::mat4 view{1.0f};
   glm::vec3 position{0.0f};
   float verticalFov = 60.0f;  // degrees
   float nearPlane = 0.1f;
   float farPlane = 2000.0f;
+
+  static CameraDraw lookAt(const glm::vec3& eye, const glm::vec3& target, float verticalFovDeg = 60.0f,
+                           const glm::vec3& up = glm::vec3(0.0f, 1.0f, 0.0f)) {
+    CameraDraw c;
+    c.view = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::lookAtLH(eye, target, up);
+    c.position = eye;
+    c.verticalFov = verticalFovDeg;
+    return c;
+  }
+  glm::mat4 projection(float aspect) const {
+    return glm::perspective(glm::radians(verticalFov), aspect, nearPlane, farPlane);
+  }
+};
+
+// The night around the scene. Defaults give a moonlit, clear sky; a show may dim or tint it.
+struct EnvironmentDraw {
+  float time = 0.0f;       // running time in seconds, for the twinkle of the stars
+  float exposure = 1.0f;   // scene brightness before tone mapping
+  float bloom = 1.0f;      // multiplier on the glow around bright things
+  float stars = 1.0f;      // star brightness, 0 hides them
+  glm::vec3 moonDirection{-0.35f, 0.55f, 0.75f};  // towards the moon (normalised by the renderer)
+  glm::vec3 moonColor{0.12f, 0.14f, 0.22f};      // dim blue light so bodies read at night
+  glm::vec3 ambientSky{0.060f, 0.070f, 0.110f};   // fill from above
+  glm::vec3 ambientGround{0.012f, 0.012f, 0.014f};  // fill from below
+  glm::vec3 horizonGlow{0.050f, 0.034f, 0.030f};  // faint town glow low in the sky
+  float fogDensity = 0.004f;  // per scene unit: ground fades into the horizon glow
 };
 
 // 2-D overlay drawn after the 3D view, in pixels with the origin at the top left.
@@ -94,8 +135,9 @@ struct UiQuad {
   glm::vec2 max{0.0f};
   glm::vec2 uvMin{0.0f};
   glm::vec2 uvMax{1.0f};
-  glm::vec4 color{1.0f};
-  TextureRef texture;  // empty: solid colour; "font" for the glyph atlas
+  glm::vec4 color{1.0f};  // display (sRGB) RGBA, blended as UI is: over the tone-mapped frame
+  TextureRef texture;     // empty: solid colour; "font" for the glyph atlas
+  float softness = 0.0f;  // "font" only: widens the glyph edge, in atlas units (soft shadows, glow)
 };
 
 struct DrawList {
@@ -105,6 +147,7 @@ struct DrawList {
   std::vector<ParticleBatch> particles;
   std::vector<DecalDraw> decals;
   std::vector<UiQuad> ui;
+  EnvironmentDraw environment;
   bool drawSky = true;
   bool drawGround = true;
 

@@ -1,0 +1,167 @@
+#include "platform/render/font_atlas.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/render/render_log.h"
+
+namespace fw {
+namespace {
+
+std::vector<unsigned char> readFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return {};
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+uint64_t kernKey(uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
+
+}  // namespace
+
+const std::vector<uint32_t>& atlasCodepoints() {
+  static const std::vector<uint32_t> cps = [] {
+    std::vector<uint32_t> v;
+    for (uint32_t c = 32; c < 127; ++c) v.push_back(c);
+    for (uint32_t c = 160; c < 256; ++c) v.push_back(c);
+    for (uint32_t c = 0x410; c < 0x450; ++c) v.push_back(c);  // Cyrillic А..я
+    for (uint32_t c : {0x401u, 0x451u, 0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u,
+                       0x20ACu, 0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x2605u, 0x2606u, 0x2713u, 0x2715u, 0x25B6u})
+      v.push_back(c);
+    return v;
+  }();
+  return cps;
+}
+
+std::string FontAtlas::defaultFontDir() {
+  const char* dir = std::getenv("FW_FONT_DIR");
+  return dir && *dir ? std::string(dir) : std::string("/usr/share/fonts/truetype/dejavu");
+}
+
+const FontAtlas& FontAtlas::defaultAtlas() {
+  static const FontAtlas atlas(defaultFontDir() + "/DejaVuSans.ttf", defaultFontDir() + "/DejaVuSans-Bold.ttf");
+  return atlas;
+}
+
+FontAtlas::FontAtlas(const std::string& regularPath, const std::string& boldPath, float bakeSize, int spread)
+    : bakeSize_(bakeSize), spread_(spread) {
+  pixels_.assign(static_cast<size_t>(width_) * 512, 0);
+  height_ = 512;
+  const bool regular = bakeFace(Regular, regularPath);
+  const bool bold = bakeFace(Bold, boldPath);
+  if (!bold && regular) faces_[Bold] = faces_[Regular];  // bold text falls back to regular
+  ok_ = regular;
+  // Trim the atlas to the rows in use (rounded to a power of two for older GPUs).
+  int used = penY_ + shelfHeight_;
+  int h = 64;
+  while (h < used) h *= 2;
+  if (h < height_) {
+    pixels_.resize(static_cast<size_t>(width_) * h);
+    height_ = h;
+  }
+  for (auto& face : faces_)
+    for (auto& [cp, g] : face.glyphs) {
+      g.uvMin /= glm::vec2(width_, height_);
+      g.uvMax /= glm::vec2(width_, height_);
+    }
+  if (!ok_) render::logError("font atlas: " + error_ + " (install fonts-dejavu-core or set FW_FONT_DIR)");
+}
+
+bool FontAtlas::bakeFace(Face face, const std::string& path) {
+  const std::vector<unsigned char> data = readFile(path);
+  stbtt_fontinfo info;
+  if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+    if (!error_.empty()) error_ += "; ";
+    error_ += "cannot load font " + path;
+    return false;
+  }
+  FaceData& fd = faces_[face];
+  const float scale = stbtt_ScaleForMappingEmToPixels(&info, bakeSize_);
+  int asc = 0, desc = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
+  fd.ascent = asc * scale;
+  fd.descent = desc * scale;
+  fd.lineGap = gap * scale;
+  const unsigned char onEdge = 128;
+  const float distScale = 128.0f / spread_;  // full byte range spans `spread` pixels each side
+
+  // Distance fields are slow to make (each pixel against each outline edge), so they are made
+  // on several threads; packing them afterwards stays in code-point order, so the atlas is the
+  // same whatever the thread count.
+  struct Baked {
+    int index = 0, advance = 0, w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf = nullptr;
+  };
+  const std::vector<uint32_t>& cps = atlasCodepoints();
+  std::vector<Baked> baked(cps.size());
+  auto bakeRange = [&](size_t first, size_t step) {
+    for (size_t i = first; i < cps.size(); i += step) {
+      Baked& b = baked[i];
+      b.index = stbtt_FindGlyphIndex(&info, static_cast<int>(cps[i]));
+      if (b.index == 0 && cps[i] != 32) continue;
+      int lsb = 0;
+      stbtt_GetGlyphHMetrics(&info, b.index, &b.advance, &lsb);
+      b.sdf = stbtt_GetGlyphSDF(&info, scale, b.index, spread_, onEdge, distScale, &b.w, &b.h, &b.xoff, &b.yoff);
+    }
+  };
+  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(bakeRange, t, threads);
+  bakeRange(0, threads);
+  for (std::thread& t : pool) t.join();
+
+  for (size_t i = 0; i < cps.size(); ++i) {
+    Baked& b = baked[i];
+    if (b.index == 0 && cps[i] != 32) continue;
+    Glyph g;
+    g.advance = b.advance * scale;
+    if (b.sdf && b.w > 0 && b.h > 0) {
+      if (penX_ + b.w + 1 > width_) {
+        penX_ = 0;
+        penY_ += shelfHeight_ + 1;
+        shelfHeight_ = 0;
+      }
+      while (penY_ + b.h + 1 > height_) {
+        height_ *= 2;
+        pixels_.resize(static_cast<size_t>(width_) * height_, 0);
+      }
+      for (int y = 0; y < b.h; ++y)
+        std::copy(b.sdf + y * b.w, b.sdf + (y + 1) * b.w, &pixels_[static_cast<size_t>(penY_ + y) * width_ + penX_]);
+      g.uvMin = glm::vec2(penX_, penY_);
+      g.uvMax = glm::vec2(penX_ + b.w, penY_ + b.h);
+      g.offset = glm::vec2(b.xoff, b.yoff);
+      g.size = glm::vec2(b.w, b.h);
+      penX_ += b.w + 1;
+      shelfHeight_ = std::max(shelfHeight_, b.h);
+    }
+    if (b.sdf) stbtt_FreeSDF(b.sdf, nullptr);
+    fd.glyphs[cps[i]] = g;
+  }
+  // Kerning for printable ASCII pairs: where it shows most ("AV", "To") and cheap to hold.
+  for (uint32_t a = 33; a < 127; ++a)
+    for (uint32_t b = 33; b < 127; ++b) {
+      const int k = stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b));
+      if (k != 0) fd.kern[kernKey(a, b)] = k * scale;
+    }
+  return true;
+}
+
+const Glyph* FontAtlas::glyph(Face face, uint32_t codepoint) const {
+  const auto& glyphs = faces_[face].glyphs;
+  auto it = glyphs.find(codepoint);
+  if (it != glyphs.end()) return &it->second;
+  it = glyphs.find('?');
+  return it != glyphs.end() ? &it->second : nullptr;
+}
+
+float FontAtlas::kerning(Face face, uint32_t left, uint32_t right) const {
+  const auto& kern = faces_[face].kern;
+  auto it = kern.find(kernKey(left, right));
+  return it != kern.end() ? it->second : 0.0f;
+}
+
+}  // namespace fw

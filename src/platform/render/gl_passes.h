@@ -1,0 +1,87 @@
+#pragma once
+// The passes of the GL renderer. Each owns its programs and buffers; gl_renderer.cpp runs
+// them in order against shared caches and the frame's uniforms.
+#include <vector>
+
+#include "platform/render/draw_list.h"
+#include "platform/render/frame_uniforms.h"
+#include "platform/render/gl_meshes.h"
+#include "platform/render/gl_program.h"
+#include "platform/render/gl_targets.h"
+#include "platform/render/gl_textures.h"
+#include "platform/render/light_select.h"
+#include "platform/render/renderer.h"
+
+namespace fw::gl {
+
+struct PassContext {
+  const DrawList& list;
+  const FrameUniforms& frame;
+  TextureCache& textures;
+  MeshCache& meshes;
+  FrameStats& stats;
+};
+
+void setLights(Program& program, const LightSet& lights);
+void bindTexture(int unit, GLuint texture);
+
+// Sky, ground, decals and meshes (scene_pass.cpp).
+class ScenePass {
+ public:
+  ~ScenePass();
+  bool init();
+  void drawSky(PassContext& pc);
+  void drawGround(PassContext& pc);
+  void drawDecals(PassContext& pc);
+  void drawMeshes(PassContext& pc);
+
+ private:
+  void drawMesh(PassContext& pc, const GpuMesh& mesh, const glm::mat4& model, const MaterialDraw& material,
+                const LightSet& lights);
+  Program sky_, ground_, mesh_;
+  GLuint emptyVao_ = 0;
+};
+
+// Instanced billboards (particle_pass.cpp).
+class ParticlePass {
+ public:
+  ~ParticlePass();
+  bool init();
+  // Returns false when nothing needs the depth copy (no soft batches), so it can be skipped.
+  static bool wantsSceneDepth(const DrawList& list);
+  void draw(PassContext& pc, GLuint sceneDepth);
+
+ private:
+  Program program_;
+  GLuint vao_ = 0, cornerVbo_ = 0, instanceVbo_ = 0;
+  size_t capacity_ = 0;  // instances the buffer holds
+  std::vector<ParticleInstance> staging_;
+};
+
+// Bloom and tone mapping into the output framebuffer (post_pass.cpp).
+class PostPass {
+ public:
+  ~PostPass();
+  bool init();
+  void draw(PassContext& pc, const FrameTargets& targets, GLuint output, int width, int height);
+
+ private:
+  Program prefilter_, down_, up_, composite_;
+  GLuint emptyVao_ = 0;
+};
+
+// The 2-D overlay (ui_pass.cpp).
+class UiPass {
+ public:
+  ~UiPass();
+  bool init();
+  void draw(PassContext& pc, int width, int height);
+
+ private:
+  Program program_;
+  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  size_t quadCapacity_ = 0;
+  std::vector<float> vertices_;
+};
+
+}  // namespace fw::gl

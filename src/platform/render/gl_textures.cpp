@@ -1,0 +1,100 @@
+#include "platform/render/gl_textures.h"
+
+#include "platform/render/font_atlas.h"
+#include "platform/render/render_log.h"
+#include "platform/render/texture_gen.h"
+
+namespace fw::gl {
+namespace {
+
+bool endsWith(const std::string& s, const char* suffix) {
+  const std::string t(suffix);
+  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+// Textures that are shapes on a transparent field clamp, so a billboard's edge never picks
+// up the opposite side; surfaces repeat for tiling.
+bool clampsAtEdge(const std::string& name) {
+  return name == "soft_dot" || name == "spark" || name == "smoke" || name == "colour_sheet" || name == "flare" ||
+         name == "ring" || name == "confetti" || name == "scorch";
+}
+
+// Textures are made on first use, in the middle of a pass that has its own textures bound;
+// making them on a unit no pass uses leaves those bindings alone.
+void useScratchUnit() { glActiveTexture(GL_TEXTURE15); }
+
+}  // namespace
+
+TextureCache::~TextureCache() {
+  for (auto& [name, info] : textures_)
+    if (info.id) glDeleteTextures(1, &info.id);
+}
+
+TextureInfo TextureCache::upload(const Image& image, bool srgb, bool mipmaps, bool repeat, bool nearest) {
+  TextureInfo info;
+  useScratchUnit();
+  glGenTextures(1, &info.id);
+  glBindTexture(GL_TEXTURE_2D, info.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, image.rgba.data());
+  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  nearest ? GL_NEAREST : (mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
+  if (mipmaps && anisotropy_ > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
+  info.width = image.width;
+  info.height = image.height;
+  return info;
+}
+
+TextureInfo TextureCache::make(const std::string& name) {
+  if (name.empty()) return upload(generateTexture("white"), false, false, true, true);
+  if (name == "font") {
+    const FontAtlas& atlas = FontAtlas::defaultAtlas();
+    if (atlas.ok()) {
+      TextureInfo info;
+      useScratchUnit();
+      glGenTextures(1, &info.id);
+      glBindTexture(GL_TEXTURE_2D, info.id);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width(), atlas.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                   atlas.pixels().data());
+      // No mipmaps: averaging a distance field across glyphs would blur their edges.
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      info.width = atlas.width();
+      info.height = atlas.height();
+      info.isFont = true;
+      return info;
+    }
+    if (warned_.insert(name).second)
+      render::logWarning("texture \"font\": " + atlas.error() + "; text shows as magenta blocks");
+  } else if (endsWith(name, ".png")) {
+    std::string error;
+    Image image = readImage(dataDir_ + "/" + name, &error);
+    if (!image.empty()) return upload(image, true, true, true, false);
+    if (warned_.insert(name).second)
+      render::logWarning("texture \"" + name + "\": " + error + "; showing magenta instead");
+  } else {
+    Image image = generateTexture(name);
+    if (!image.empty()) return upload(image, true, true, !clampsAtEdge(name), false);
+    if (warned_.insert(name).second)
+      render::logWarning("unknown texture \"" + name +
+                         "\": not a generated name and not a .png file; showing magenta instead");
+  }
+  return upload(fallbackTexture(), false, false, true, true);
+}
+
+const TextureInfo& TextureCache::get(const std::string& name) {
+  auto it = textures_.find(name);
+  if (it != textures_.end()) return it->second;
+  return textures_.emplace(name, make(name)).first->second;
+}
+
+}  // namespace fw::gl

@@ -1,0 +1,44 @@
+#pragma once
+// GL textures by name, made on first use and kept: generated ones (texture_gen.h), "font"
+// (the glyph atlas), "*.png" files under the data folder, and a magenta fallback with one
+// warning per unknown name. Colour textures are sRGB, so shaders read linear values.
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/render/gl_api.h"
+#include "platform/render/image.h"
+
+namespace fw::gl {
+
+struct TextureInfo {
+  GLuint id = 0;
+  int width = 0;
+  int height = 0;
+  bool isFont = false;  // single-channel distance field
+};
+
+class TextureCache {
+ public:
+  TextureCache() = default;
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  void setDataDir(const std::string& dir) { dataDir_ = dir; }
+  void setAnisotropy(float a) { anisotropy_ = a; }
+
+  // Empty name gives plain white.
+  const TextureInfo& get(const std::string& name);
+
+ private:
+  TextureInfo upload(const Image& image, bool srgb, bool mipmaps, bool repeat, bool nearest);
+  TextureInfo make(const std::string& name);
+
+  std::string dataDir_ = "data";
+  float anisotropy_ = 0.0f;
+  std::unordered_map<std::string, TextureInfo> textures_;
+  std::unordered_set<std::string> warned_;
+};
+
+}  // namespace fw::gl

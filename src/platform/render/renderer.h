@@ -1,0 +1,48 @@
+#pragma once
+// Draws a DrawList into a GraphicsContext: night sky, lit ground with decals, meshes, particle
+// batches, HDR bloom and tone mapping, then the UI overlay. The GL renderer is the real one;
+// the null renderer draws nothing and only counts, for tests and runs without a context.
+//
+// Order of a frame: render(list, w, h), then (optionally) capture(), then the context's
+// present(). Destroy the renderer before its context.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/render/draw_list.h"
+#include "platform/render/image.h"
+
+namespace fw {
+
+class GraphicsContext;
+
+struct RendererOptions {
+  std::string dataDir = "data";  // where "*.png" textures and OBJ meshes are looked up
+};
+
+struct FrameStats {
+  int drawCalls = 0;
+  int64_t triangles = 0;
+  int64_t particles = 0;
+  double cpuMilliseconds = 0.0;  // time spent in render(), GL submission included
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  // Draws a frame of width x height pixels into the context's framebuffer.
+  virtual void render(const DrawList& list, int width, int height) = 0;
+  // Counters of the last render().
+  virtual FrameStats stats() const = 0;
+  // The last frame read back as 8-bit RGBA, row 0 at the top (waits for the GPU).
+  virtual Image capture() = 0;
+  virtual std::string description() const = 0;
+};
+
+// Needs the context current on this thread. Null, with *error set, when the GPU programs
+// cannot be built.
+std::unique_ptr<Renderer> createRenderer(GraphicsContext& context, const RendererOptions& options = {},
+                                         std::string* error = nullptr);
+std::unique_ptr<Renderer> createNullRenderer();
+
+}  // namespace fw

@@ -1,0 +1,160 @@
+// Sky, ground, ground decals and meshes into the HDR target.
+#include <algorithm>
+#include <string>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/gl_passes.h"
+#include "platform/render/shader_sources.h"
+
+namespace fw::gl {
+
+void setLights(Program& program, const LightSet& lights) {
+  program.set4("uLightPos", lights.positionRange, kMaxLightsPerDraw);
+  program.set4("uLightColor", lights.color, kMaxLightsPerDraw);
+  program.set("uPixelLights", lights.pixelCount);
+  program.set("uVertexLights", lights.vertexCount);
+}
+
+void bindTexture(int unit, GLuint texture) {
+  glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+  glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+ScenePass::~ScenePass() {
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+}
+
+bool ScenePass::init() {
+  using namespace shaders;
+  const std::string common(kCommon);
+  bool ok = sky_.build("sky", common + kSky + kSkyVs, common + kSky + kSkyFs);
+  ok &= ground_.build("ground", common + kLighting + kSky + kGroundVs, common + kLighting + kSky + kGroundFs);
+  ok &= mesh_.build("mesh", common + kLighting + kSky + kMeshVs, common + kLighting + kSky + kMeshFs);
+  glGenVertexArrays(1, &emptyVao_);
+  return ok;
+}
+
+void ScenePass::drawSky(PassContext& pc) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  sky_.use();
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  pc.stats.drawCalls += 1;
+  pc.stats.triangles += 1;
+}
+
+void ScenePass::drawGround(PassContext& pc) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  ground_.use();
+  const glm::vec3 cam = glm::vec3(pc.frame.camPosTime);
+  // Centred under the eye, reaching the far plane in every direction.
+  const float extent = 2.0f * pc.frame.horizonGlowFar.w;
+  ground_.set("uCentre", glm::vec2(cam.x, cam.z));
+  ground_.set("uExtent", extent);
+  // Lights are ranked for the ground around the point below the eye, where a flash shows.
+  const float radius = std::max(50.0f, std::fabs(cam.y) * 4.0f);
+  setLights(ground_, selectLights(pc.list.lights, glm::vec3(cam.x, 0.0f, cam.z), radius, true));
+  bindTexture(0, pc.textures.get("ground").id);
+  ground_.set("uGround", 0);
+  const GpuMesh& plane = pc.meshes.get(MeshRef{MeshKind::Plane, {}});
+  glBindVertexArray(plane.vao);
+  glDrawElements(GL_TRIANGLES, plane.indexCount, GL_UNSIGNED_INT, nullptr);
+  pc.stats.drawCalls += 1;
+  pc.stats.triangles += plane.indexCount / 3;
+}
+
+void ScenePass::drawMesh(PassContext& pc, const GpuMesh& mesh, const glm::mat4& model, const MaterialDraw& material,
+                         const LightSet& lights) {
+  if (mesh.doubleSided) glDisable(GL_CULL_FACE);
+  else glEnable(GL_CULL_FACE);
+  mesh_.set("uModel", model);
+  mesh_.set("uNormalMatrix", glm::inverseTranspose(glm::mat3(model)));
+  mesh_.set("uTwoSided", mesh.doubleSided ? 1 : 0);
+  mesh_.set("uTint", material.tint);
+  mesh_.set("uTilingOffset", glm::vec4(material.tiling, material.offset));
+  mesh_.set("uEmission", material.emission);
+  mesh_.set("uUnlit", material.unlit ? 1 : 0);
+  mesh_.set("uSpecular", material.specular);
+  setLights(mesh_, lights);
+  bindTexture(0, pc.textures.get(material.texture.name).id);
+  glBindVertexArray(mesh.vao);
+  glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+  pc.stats.drawCalls += 1;
+  pc.stats.triangles += mesh.indexCount / 3;
+}
+
+void ScenePass::drawDecals(PassContext& pc) {
+  if (pc.list.decals.empty()) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  // Pulled towards the eye in depth so a mark laid at the ground's height never flickers.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -4.0f);
+  mesh_.use();
+  mesh_.set("uTexture", 0);
+  const GpuMesh& plane = pc.meshes.get(MeshRef{MeshKind::Plane, {}});
+  for (const DecalDraw& d : pc.list.decals) {
+    glm::mat4 model = glm::translate(glm::mat4(1.0f), d.position);
+    model = glm::rotate(model, glm::radians(d.rotationY), glm::vec3(0, 1, 0));
+    model = glm::scale(model, glm::vec3(d.size.x, 1.0f, d.size.y));
+    MaterialDraw m;
+    m.texture = d.texture;
+    m.tint = d.tint;
+    m.specular = 0.0f;
+    const float radius = 0.5f * glm::length(d.size);
+    drawMesh(pc, plane, model, m, selectLights(pc.list.lights, d.position, radius, true));
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void ScenePass::drawMeshes(PassContext& pc) {
+  if (pc.list.meshes.empty()) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  mesh_.use();
+  mesh_.set("uTexture", 0);
+  const glm::vec3 eye = glm::vec3(pc.frame.camPosTime);
+  struct Item {
+    const MeshDraw* draw;
+    const GpuMesh* mesh;
+    glm::vec3 centre;
+    float radius;
+    float distance;
+  };
+  std::vector<Item> opaque, blended;
+  for (const MeshDraw& d : pc.list.meshes) {
+    const GpuMesh& mesh = pc.meshes.get(d.mesh);
+    const glm::vec3 centre = glm::vec3(d.model * glm::vec4(mesh.centre, 1.0f));
+    const float scale = std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
+                                  glm::length(glm::vec3(d.model[2]))});
+    Item item{&d, &mesh, centre, mesh.radius * scale, glm::length(centre - eye)};
+    (d.material.tint.a < 0.999f ? blended : opaque).push_back(item);
+  }
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  for (const Item& it : opaque)
+    drawMesh(pc, *it.mesh, it.draw->model, it.draw->material, selectLights(pc.list.lights, it.centre, it.radius));
+  if (blended.empty()) return;
+  // See-through bodies after the solid ones, farthest first.
+  std::stable_sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  glDepthMask(GL_FALSE);
+  for (const Item& it : blended)
+    drawMesh(pc, *it.mesh, it.draw->model, it.draw->material, selectLights(pc.list.lights, it.centre, it.radius));
+  glDepthMask(GL_TRUE);
+}
+
+}  // namespace fw::gl

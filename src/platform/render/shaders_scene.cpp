@@ -1,0 +1,265 @@
+// Sky, ground, meshes (also decals) and particles.
+#include "platform/render/shader_sources.h"
+
+namespace fw::gl::shaders {
+
+// --- Sky: a full-screen triangle; the view ray is linear in screen space, so it is computed
+// per vertex and interpolated.
+const char* const kSkyVs = R"GLSL(
+out vec3 vRay;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec3 viewRay = vec3(p.x * uLens.x, p.y * uLens.y, -1.0);  // the camera looks along -Z
+  vRay = transpose(mat3(uView)) * viewRay;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)GLSL";
+
+const char* const kSkyFs = R"GLSL(
+in vec3 vRay;
+out vec4 oColor;
+
+float hash12(vec2 p, float s) {
+  vec3 p3 = fract(vec3(p.xyx) * 0.1031 + s * 0.0137);
+  p3 += dot(p3, p3.yzx + 33.33);
+  return fract((p3.x + p3.y) * p3.z);
+}
+
+// Stars on a grid over the faces of a cube around the eye: at most one per cell, placed away
+// from the cell's edges, drawn as a gaussian about a pixel wide whatever the resolution.
+vec3 stars(vec3 d) {
+  vec3 a = abs(d);
+  vec2 uv;
+  float face;
+  if (a.x > a.y && a.x > a.z) { uv = d.zy / a.x; face = d.x > 0.0 ? 1.0 : 2.0; }
+  else if (a.y > a.z) { uv = d.xz / a.y; face = d.y > 0.0 ? 3.0 : 4.0; }
+  else { uv = d.xy / a.z; face = d.z > 0.0 ? 5.0 : 6.0; }
+  const float cellsPerUnit = 90.0;
+  vec2 g = uv * cellsPerUnit;
+  vec2 cell = floor(g);
+  float h = hash12(cell, face);
+  if (h > 0.016) return vec3(0.0);
+  vec2 centre = 0.25 + 0.5 * vec2(hash12(cell + 17.0, face), hash12(cell + 41.0, face));
+  // Cell units to radians: one uv unit spans about 1 / (1 + |uv|^2) radians off the face centre.
+  float angle = length(g - cell - centre) / cellsPerUnit / (1.0 + dot(uv, uv));
+  float px = angle / max(uLens.z, 1e-6);
+  float r = hash12(cell + 5.0, face);
+  float brightness = 0.05 + 1.6 * pow(r, 7.0);
+  float twinkle = 1.0 + 0.3 * sin(uCamPosTime.w * (2.0 + 3.0 * fract(h * 97.0)) + r * 40.0);
+  vec3 tint = mix(vec3(0.72, 0.82, 1.0), vec3(1.0, 0.86, 0.68), hash12(cell + 9.0, face));
+  return tint * brightness * twinkle * exp(-px * px * 1.4);
+}
+
+// Periodic 1-D value noise over the compass, for the skyline.
+float skylineNoise(float x, float period, float seed) {
+  float i = floor(x), f = fract(x);
+  float a = hash12(vec2(mod(i, period), seed), 7.0), b = hash12(vec2(mod(i + 1.0, period), seed), 7.0);
+  return mix(a, b, f * f * (3.0 - 2.0 * f));
+}
+
+void main() {
+  vec3 d = normalize(vRay);
+  vec3 c = skyColor(d);
+  c += stars(d) * uMoonDirStars.w * smoothstep(0.02, 0.3, d.y);
+  // A low skyline of hills and trees far away: the land stands dark against the town glow.
+  float turn = atan(d.x, d.z) / 6.2831853 + 0.5;
+  float skyline = 0.006 + 0.016 * skylineNoise(turn * 9.0, 9.0, 1.0) + 0.006 * skylineNoise(turn * 70.0, 70.0, 2.0) +
+                  0.003 * skylineNoise(turn * 420.0, 420.0, 3.0);
+  float edge = smoothstep(skyline + uLens.z, skyline - uLens.z, d.y);
+  c = mix(c, hazeColor(d) * 0.9, edge);
+  oColor = vec4(c, 1.0);
+}
+)GLSL";
+
+// --- Ground: one large plane at y = 0 under the camera, textured in world space.
+const char* const kGroundVs = R"GLSL(
+layout(location = 0) in vec3 aPosition;
+uniform vec2 uCentre;
+uniform float uExtent;
+out vec3 vWorld;
+void main() {
+  vWorld = vec3(uCentre.x + aPosition.x * uExtent, 0.0, uCentre.y + aPosition.z * uExtent);
+  gl_Position = uViewProj * vec4(vWorld, 1.0);
+}
+)GLSL";
+
+const char* const kGroundFs = R"GLSL(
+in vec3 vWorld;
+out vec4 oColor;
+uniform sampler2D uGround;  // rgb grass and soil, a = height
+
+void main() {
+  vec2 p = vWorld.xz;
+  // Two scales of the same tile, turned against each other, hide the repeat.
+  vec2 uvA = p * 0.35;
+  vec2 uvB = mat2(0.8, -0.6, 0.6, 0.8) * p * 0.061 + 0.37;
+  vec4 a = texture(uGround, uvA);
+  vec4 b = texture(uGround, uvB);
+  vec3 albedo = mix(a.rgb, b.rgb, 0.4) * (0.75 + 0.5 * b.a);
+  // Bump from the height channel, so a flash close to the ground shows its texture.
+  const float e = 1.0 / 512.0;
+  float hx = texture(uGround, uvA + vec2(e, 0.0)).a;
+  float hz = texture(uGround, uvA + vec2(0.0, e)).a;
+  vec3 N = normalize(vec3((a.a - hx) * 3.0, 1.0, (a.a - hz) * 3.0));
+  vec3 V = normalize(uCamPosTime.xyz - vWorld);
+  vec3 diffuse = ambientLight(N, false);
+  vec3 spec = vec3(0.0);
+  addPointLights(vWorld, N, V, 0, uPixelLights, false, diffuse, spec);
+  vec3 c = albedo * diffuse + spec * 0.03;
+  oColor = vec4(applyFog(c, vWorld), 1.0);
+}
+)GLSL";
+
+// --- Meshes and ground decals: textured, tinted, lit by up to 8 point lights (per pixel or
+// per vertex), moonlight and ambient; or unlit; plus emission.
+const char* const kMeshVs = R"GLSL(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform int uTwoSided;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vVertexDiffuse;
+out vec3 vVertexSpecular;
+void main() {
+  vec4 w = uModel * vec4(aPosition, 1.0);
+  vWorld = w.xyz;
+  vNormal = normalize(uNormalMatrix * aNormal);
+  vUv = aUv;
+  vec3 V = normalize(uCamPosTime.xyz - vWorld);
+  vVertexDiffuse = vec3(0.0);
+  vVertexSpecular = vec3(0.0);
+  addPointLights(vWorld, vNormal, V, uPixelLights, uVertexLights, uTwoSided == 1, vVertexDiffuse, vVertexSpecular);
+  gl_Position = uViewProj * w;
+}
+)GLSL";
+
+const char* const kMeshFs = R"GLSL(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vVertexDiffuse;
+in vec3 vVertexSpecular;
+out vec4 oColor;
+uniform sampler2D uTexture;
+uniform vec4 uTint;
+uniform vec4 uTilingOffset;
+uniform vec3 uEmission;
+uniform int uUnlit;
+uniform int uTwoSided;
+uniform float uSpecular;
+void main() {
+  vec4 albedo = texture(uTexture, vUv * uTilingOffset.xy + uTilingOffset.zw) * uTint;
+  vec3 c;
+  if (uUnlit == 1) {
+    c = albedo.rgb + uEmission;
+  } else {
+    vec3 N = normalize(vNormal);
+    if (uTwoSided == 1 && !gl_FrontFacing) N = -N;
+    vec3 V = normalize(uCamPosTime.xyz - vWorld);
+    vec3 diffuse = ambientLight(N, false) + vVertexDiffuse;
+    vec3 spec = vVertexSpecular;
+    addPointLights(vWorld, N, V, 0, uPixelLights, false, diffuse, spec);
+    c = albedo.rgb * diffuse + spec * uSpecular + uEmission;
+  }
+  oColor = vec4(applyFog(c, vWorld), albedo.a);
+}
+)GLSL";
+
+// --- Particles: instanced quads, camera-facing or stretched along the velocity.
+const char* const kParticleVs = R"GLSL(
+layout(location = 0) in vec2 aCorner;  // -0.5 .. 0.5
+layout(location = 1) in vec4 iPositionSize;
+layout(location = 2) in vec4 iVelocityRotation;
+layout(location = 3) in vec4 iColor;
+layout(location = 4) in float iFrame;
+uniform int uStretched;
+uniform float uLengthScale;
+uniform vec2 uSheet;  // columns, rows
+uniform int uLit;
+out vec2 vUv;
+out vec4 vColor;
+out float vDepth;
+
+// Smoke is lit as a cloud: no surface normal, light from all around.
+vec3 cloudLight(vec3 P) {
+  vec3 c = mix(uAmbientGroundNear.rgb, uAmbientSky.rgb, 0.7) + uMoonColorFog.rgb * 0.6;
+  for (int i = 0; i < MAX_LIGHTS; ++i) {
+    if (i >= uPixelLights + uVertexLights) break;
+    c += uLightColor[i].rgb * lightFalloff(length(uLightPos[i].xyz - P), uLightPos[i].w) * 0.8;
+  }
+  return c;
+}
+
+void main() {
+  vec3 P = iPositionSize.xyz;
+  float size = iPositionSize.w;
+  vec3 camRight = vec3(uView[0][0], uView[1][0], uView[2][0]);
+  vec3 camUp = vec3(uView[0][1], uView[1][1], uView[2][1]);
+  vec3 world;
+  if (uStretched == 1) {
+    vec3 v = iVelocityRotation.xyz;
+    float speed = length(v);
+    vec3 axis = speed > 1e-5 ? v / speed : camUp;
+    vec3 side = cross(axis, normalize(uCamPosTime.xyz - P));
+    float sideLen = length(side);
+    float len = size + speed * uLengthScale * 0.05;
+    if (sideLen < 1e-3) {  // flying straight at or away from the eye
+      axis = camUp;
+      side = camRight;
+      len = size;
+    } else {
+      side /= sideLen;
+    }
+    // The head sits at the particle's position; the streak trails behind it.
+    vec3 centre = P - axis * ((len - size) * 0.5);
+    world = centre + axis * (aCorner.y * len) + side * (aCorner.x * size);
+  } else {
+    float r = radians(iVelocityRotation.w);
+    float cs = cos(r), sn = sin(r);
+    vec2 c = vec2(aCorner.x * cs - aCorner.y * sn, aCorner.x * sn + aCorner.y * cs) * size;
+    world = P + camRight * c.x + camUp * c.y;
+  }
+  vec4 viewPos = uView * vec4(world, 1.0);
+  vDepth = -viewPos.z;  // distance in front of the eye
+  gl_Position = uProj * viewPos;
+
+  vec2 uv = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
+  float frames = uSheet.x * uSheet.y;
+  float f = mod(floor(iFrame + 0.5), frames);
+  vUv = (vec2(mod(f, uSheet.x), floor(f / uSheet.x)) + uv) / uSheet;
+
+  vec4 color = iColor;
+  if (uLit == 1) color.rgb *= cloudLight(P);
+  // Distant haze: lit smoke fades into it, glowing sparks only dim a little.
+  float fog = fogAmount(P);
+  color.rgb *= uLit == 1 ? 1.0 - fog : 1.0 - 0.4 * fog;
+  vColor = color;
+}
+)GLSL";
+
+const char* const kParticleFs = R"GLSL(
+in vec2 vUv;
+in vec4 vColor;
+in float vDepth;
+out vec4 oColor;
+uniform sampler2D uTexture;
+uniform sampler2D uSceneDepth;
+uniform float uSoftDistance;
+uniform int uAdditive;
+void main() {
+  vec4 c = texture(uTexture, vUv) * vColor;
+  float fade = clamp((vDepth - uAmbientGroundNear.w) * 2.0, 0.0, 1.0);  // no wall of sprite at the lens
+  if (uSoftDistance > 0.0) {
+    float scene = linearDepth(texelFetch(uSceneDepth, ivec2(gl_FragCoord.xy), 0).r);
+    fade *= clamp((scene - vDepth) / uSoftDistance, 0.0, 1.0);
+  }
+  float a = clamp(c.a, 0.0, 1.0) * fade;
+  oColor = uAdditive == 1 ? vec4(c.rgb * a, 0.0) : vec4(c.rgb * a, a);
+}
+)GLSL";
+
+}  // namespace fw::gl::shaders

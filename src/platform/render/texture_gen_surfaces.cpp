@@ -1,0 +1,190 @@
+// Opaque surface textures: wrapping paper, cardboard, fuse cord, ground, and the scorch mark.
+// All but the scorch tile seamlessly: their noise is periodic over the texture.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/texture_gen.h"
+#include "platform/render/texture_noise.h"
+
+namespace fw::texgen {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+struct Rgb {
+  float r, g, b;
+};
+inline Rgb rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f}; }
+inline Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+inline Rgb scale(Rgb a, float s) { return {a.r * s, a.g * s, a.b * s}; }
+inline void put(Image& img, int x, int y, Rgb c, float alpha = 1.0f) {
+  uint8_t* p = img.pixel(x, y);
+  p[0] = toByte(c.r);
+  p[1] = toByte(c.g);
+  p[2] = toByte(c.b);
+  p[3] = toByte(alpha);
+}
+
+// Signed distance to a five-pointed star of outer radius r (negative inside), pointing up.
+float starDistance(float px, float py, float r, float innerRatio) {
+  const float k1x = 0.809016994f, k1y = -0.587785252f;
+  const float k2x = -k1x, k2y = k1y;
+  px = std::fabs(px);
+  float d = std::max(k1x * px + k1y * py, 0.0f) * 2.0f;
+  px -= d * k1x;
+  py -= d * k1y;
+  d = std::max(k2x * px + k2y * py, 0.0f) * 2.0f;
+  px -= d * k2x;
+  py -= d * k2y;
+  px = std::fabs(px);
+  py -= r;
+  const float bax = innerRatio * -k1y - 0.0f, bay = innerRatio * k1x - 1.0f;
+  const float h = std::clamp((px * bax + py * bay) / (bax * bax + bay * bay), 0.0f, r);
+  const float dx = px - bax * h, dy = py - bay * h;
+  const float side = py * bax - px * bay;
+  return std::sqrt(dx * dx + dy * dy) * (side < 0.0f ? -1.0f : 1.0f);
+}
+
+// Paper fibre and mottling, as a brightness factor around 1.
+float paperGrain(float u, float v, uint32_t seed) {
+  const float mottle = fbm(u * 4.0f, v * 4.0f, seed, 4, 4) - 0.5f;
+  const float fibre = valueNoise(u * 96.0f, v * 24.0f, seed + 7u, 96) - 0.5f;
+  const float fine = valueNoise(u * 128.0f, v * 128.0f, seed + 13u, 128) - 0.5f;
+  return 1.0f + mottle * 0.10f + fibre * 0.06f + fine * 0.05f;
+}
+
+}  // namespace
+
+Image paper(std::string_view colour, int size) {
+  Rgb base, ink;
+  if (colour == "red") base = rgb(196, 32, 30), ink = rgb(250, 205, 70);
+  else if (colour == "blue") base = rgb(28, 58, 165), ink = rgb(245, 215, 90);
+  else if (colour == "green") base = rgb(26, 128, 56), ink = rgb(250, 230, 120);
+  else if (colour == "yellow") base = rgb(236, 190, 38), ink = rgb(200, 40, 30);
+  else if (colour == "purple") base = rgb(110, 36, 142), ink = rgb(245, 200, 80);
+  else if (colour == "black") base = rgb(26, 26, 30), ink = rgb(215, 170, 60);
+  else return {};
+  Image img(size, size);
+  const uint32_t seed = hash32(static_cast<uint32_t>(colour.size()) * 31u + static_cast<uint32_t>(colour[0]));
+  const int starCells = 4;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+      Rgb c = base;
+      // Printed stars on a jittered grid, one per cell so the pattern still tiles.
+      const int cx = static_cast<int>(u * starCells), cy = static_cast<int>(v * starCells);
+      const float jx = 0.3f + 0.4f * rand01(cx, cy, seed), jy = 0.3f + 0.4f * rand01(cx, cy, seed + 1u);
+      const float sx = (u * starCells - cx - jx), sy = (v * starCells - cy - jy);
+      const float starR = 0.16f + 0.08f * rand01(cx, cy, seed + 2u);
+      const float d = starDistance(sx, -sy, starR, 0.45f);
+      const float px = starCells / static_cast<float>(size);
+      c = mix(c, ink, 1.0f - smoothstep(-px, px, d));
+      // Two printed bands, one near each edge of the wrap.
+      const float band = std::min(std::fabs(v - 0.06f), std::fabs(v - 0.94f));
+      c = mix(c, ink, 1.0f - smoothstep(0.012f, 0.012f + 1.5f / size, band));
+      put(img, x, y, scale(c, paperGrain(u, v, seed)));
+    }
+  return img;
+}
+
+Image paperStripes(int size) {
+  Image img(size, size);
+  const Rgb red = rgb(200, 34, 32), cream = rgb(238, 226, 196), gold = rgb(222, 170, 52);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+      // Whole numbers of stripes across u and v keep the diagonal pattern seamless; on a
+      // cylinder it winds as a spiral.
+      const float f = u * 3.0f + v * 2.0f;
+      const float s = f - std::floor(f);
+      const float aa = 5.0f / size;
+      const float redAmt = smoothstep(0.0f, aa, s) * (1.0f - smoothstep(0.5f - aa, 0.5f, s));
+      Rgb c = mix(cream, red, redAmt);
+      const float edge = std::min({std::fabs(s - 0.5f), s, 1.0f - s});
+      c = mix(c, gold, 1.0f - smoothstep(0.02f, 0.02f + aa, edge));
+      put(img, x, y, scale(c, paperGrain(u, v, 91u)));
+    }
+  return img;
+}
+
+Image cardboard(int size) {
+  Image img(size, size);
+  const Rgb kraft = rgb(160, 120, 80), dark = rgb(118, 86, 56);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+      const float mottle = fbm(u * 6.0f, v * 6.0f, 301u, 4, 6);
+      const float fibre = valueNoise(u * 160.0f, v * 20.0f, 307u, 160);
+      const float corrugation = 0.5f + 0.5f * std::sin(v * 2.0f * kPi * 24.0f);
+      Rgb c = mix(kraft, dark, clamp01(mottle * 0.7f + corrugation * 0.12f));
+      float b = 1.0f + (fibre - 0.5f) * 0.12f;
+      if (rand01(x, y, 311u) > 0.996f) b *= 0.6f;  // specks
+      put(img, x, y, scale(c, b));
+    }
+  return img;
+}
+
+Image fuse(int width, int height) {
+  Image img(width, height);
+  const Rgb cord = rgb(128, 106, 72), powder = rgb(52, 44, 36), groove = rgb(30, 24, 18);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const float u = (x + 0.5f) / width, v = (y + 0.5f) / height;
+      // Three plies wound as a helix: whole turns across u and v so the cord tiles both ways.
+      const float phase = u * 3.0f + v * 4.0f;
+      const float s = phase - std::floor(phase);
+      const float ply = std::pow(std::sin(kPi * s), 0.7f);
+      const float dirt = fbm(u * 8.0f, v * 8.0f, 401u, 3, 8);
+      const float fibre = valueNoise(u * 64.0f + v * 40.0f, v * 96.0f, 409u, 0);
+      Rgb c = mix(cord, powder, clamp01(dirt * 0.9f - 0.1f));
+      c = mix(groove, c, ply);
+      put(img, x, y, scale(c, 0.85f + 0.3f * fibre));
+    }
+  return img;
+}
+
+Image ground(int size) {
+  Image img(size, size);
+  const Rgb grassDeep = rgb(34, 48, 22), grassLight = rgb(66, 80, 34), grassDry = rgb(92, 86, 50);
+  const Rgb soil = rgb(74, 58, 42), soilDark = rgb(46, 36, 27), pebble = rgb(118, 108, 96);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+      const float patches = fbm(u * 6.0f, v * 6.0f, 501u, 5, 6);
+      const float dry = fbm(u * 10.0f + 3.0f, v * 10.0f, 503u, 3, 10);
+      const float blades = valueNoise(u * 256.0f, v * 256.0f, 509u, 256);
+      const float blades2 = valueNoise(u * 128.0f, v * 128.0f, 511u, 128);
+      Rgb grass = mix(grassDeep, grassLight, clamp01(blades * 0.8f + blades2 * 0.4f - 0.2f));
+      grass = mix(grass, grassDry, smoothstep(0.55f, 0.8f, dry) * 0.7f);
+      Rgb dirt = mix(soilDark, soil, fbm(u * 32.0f, v * 32.0f, 521u, 3, 32));
+      if (rand01(x, y, 523u) > 0.992f) dirt = mix(dirt, pebble, 0.7f);
+      const float soilAmt = 1.0f - smoothstep(0.36f, 0.5f, patches + (blades2 - 0.5f) * 0.12f);
+      Rgb c = mix(grass, dirt, soilAmt);
+      // Height: grass tufts stand above the soil; the shader bumps the normal with it.
+      const float height = (1.0f - soilAmt) * (0.45f + 0.55f * blades) + soilAmt * 0.25f * blades2;
+      put(img, x, y, c, height);
+    }
+  return img;
+}
+
+Image scorch(int size) {
+  Image img(size, size);
+  const Rgb core = rgb(14, 12, 10), mid = rgb(36, 29, 22), rim = rgb(62, 48, 34);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size * 2.0f - 1.0f, v = (y + 0.5f) / size * 2.0f - 1.0f;
+      const float r = std::sqrt(u * u + v * v);
+      const float angle = std::atan2(v, u) / (2.0f * kPi) + 0.5f;  // 0..1 around
+      const float rays = fbm(angle * 24.0f, r * 2.0f, 601u, 3, 24);
+      const float blotch = fbm(u * 3.0f + 4.0f, v * 3.0f + 4.0f, 607u, 4);
+      const float edge = r + (blotch - 0.5f) * 0.35f - (rays - 0.5f) * 0.45f * r;
+      const float a = (1.0f - smoothstep(0.25f, 0.9f, edge)) * 0.93f;
+      Rgb c = mix(core, mid, smoothstep(0.1f, 0.55f, edge));
+      c = mix(c, rim, smoothstep(0.5f, 0.85f, edge));
+      if (rand01(x, y, 613u) > 0.985f && edge < 0.5f) c = mix(c, rgb(96, 92, 88), 0.5f);  // ash flecks
+      put(img, x, y, c, a * (1.0f - smoothstep(0.9f, 1.0f, r)));
+    }
+  return img;
+}
+
+}  // namespace fw::texgen

@@ -1,0 +1,255 @@
+// Behaviour of the GL renderer and the contexts beyond the reference picture: stats, the
+// magenta fallback warning, lights reaching the ground, face winding, the factory's choice,
+// and the null renderer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/render_log.h"
+#include "platform/render/renderer.h"
+#include "test_scene.h"
+
+namespace fw {
+namespace {
+
+constexpr int kW = 160, kH = 90;
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    context_ = test::makeHeadlessContext(kW, kH, &error);
+    ASSERT_TRUE(context_) << "The headless GL context (EGL surfaceless, Mesa llvmpipe) could not be created: " << error;
+    renderer_ = createRenderer(*context_, {}, &error);
+    ASSERT_TRUE(renderer_) << error;
+  }
+  void TearDown() override {
+    renderer_.reset();
+    context_.reset();
+  }
+  Image draw(const DrawList& list) {
+    renderer_->render(list, kW, kH);
+    return renderer_->capture();
+  }
+  static float luma(const Image& img, int x, int y) {
+    const uint8_t* p = img.pixel(x, y);
+    return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
+  }
+  static float meanLuma(const Image& img, int x0, int y0, int x1, int y1) {
+    float sum = 0.0f;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += luma(img, x, y);
+    return sum / ((x1 - x0) * (y1 - y0));
+  }
+  std::unique_ptr<GraphicsContext> context_;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+TEST_F(RendererTest, CountsDrawCallsTrianglesAndParticles) {
+  const DrawList list = test::referenceScene(kW, kH);
+  renderer_->render(list, kW, kH);
+  const FrameStats st = renderer_->stats();
+  int64_t particles = 0;
+  for (const auto& b : list.particles) particles += static_cast<int64_t>(b.instances.size());
+  EXPECT_EQ(st.particles, particles);
+  // Sky, ground, one per mesh, decal and batch, at least one for UI, and the post passes.
+  EXPECT_GE(st.drawCalls, static_cast<int>(2 + list.meshes.size() + list.decals.size() + list.particles.size() + 1));
+  EXPECT_GT(st.triangles, 2 * particles);
+  EXPECT_GT(st.cpuMilliseconds, 0.0);
+}
+
+TEST_F(RendererTest, UnknownTextureWarnsOnceAndShowsMagenta) {
+  std::vector<std::string> warnings;
+  auto previous = render::setLogSink([&](render::LogLevel level, const std::string& m) {
+    if (level == render::LogLevel::Warning) warnings.push_back(m);
+  });
+  DrawList list;
+  list.drawSky = false;
+  list.drawGround = false;
+  list.camera = CameraDraw::lookAt({0, 0, -2}, {0, 0, 0});
+  MeshDraw quad;
+  quad.mesh.kind = MeshKind::Quad;
+  quad.model = glm::scale(glm::mat4(1.0f), glm::vec3(4.0f));
+  quad.material.texture.name = "no_such_texture";
+  quad.material.unlit = true;
+  list.meshes.push_back(quad);
+  Image a = draw(list);
+  Image b = draw(list);
+  render::setLogSink(previous);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("no_such_texture"), std::string::npos) << warnings[0];
+  // The middle of the screen is magenta or black checks, never anything green.
+  int magenta = 0;
+  for (int y = 30; y < 60; ++y)
+    for (int x = 60; x < 100; ++x) {
+      const uint8_t* p = a.pixel(x, y);
+      EXPECT_LT(p[1], 40) << "at " << x << "," << y;
+      if (p[0] > 150 && p[2] > 150) ++magenta;
+    }
+  EXPECT_GT(magenta, 300);
+}
+
+TEST_F(RendererTest, PointLightLightsTheGround) {
+  DrawList list;
+  list.drawSky = false;
+  list.camera = CameraDraw::lookAt({0, 3, -4}, {0, 0, 0});
+  const Image dark = draw(list);
+  list.lights.push_back({{0.0f, 0.5f, 0.0f}, {1.0f, 0.7f, 0.4f}, 4.0f, 6.0f, true});
+  const Image lit = draw(list);
+  // The ground under the light (centre of the view) brightens a lot; and so it does with the
+  // light evaluated per vertex, by the ground's own rule (always per pixel).
+  EXPECT_GT(meanLuma(lit, 70, 40, 90, 50), meanLuma(dark, 70, 40, 90, 50) + 40.0f);
+  list.lights[0].perPixel = false;
+  const Image vertexLit = draw(list);
+  EXPECT_NEAR(meanLuma(vertexLit, 70, 40, 90, 50), meanLuma(lit, 70, 40, 90, 50), 1.0f);
+}
+
+TEST_F(RendererTest, PerVertexAndPerPixelLightsBothLightMeshes) {
+  DrawList list;
+  list.drawSky = false;
+  list.drawGround = false;
+  list.camera = CameraDraw::lookAt({0, 0, -3}, {0, 0, 0});
+  MeshDraw ball;
+  ball.mesh.kind = MeshKind::Sphere;
+  ball.model = glm::scale(glm::mat4(1.0f), glm::vec3(1.5f));
+  list.meshes.push_back(ball);
+  const float unlitLevel = meanLuma(draw(list), 70, 35, 90, 55);
+  list.lights.push_back({{0.0f, 0.0f, -1.5f}, {1.0f, 1.0f, 1.0f}, 2.0f, 5.0f, true});
+  const float pixel = meanLuma(draw(list), 70, 35, 90, 55);
+  list.lights[0].perPixel = false;
+  const float vertex = meanLuma(draw(list), 70, 35, 90, 55);
+  EXPECT_GT(pixel, unlitLevel + 60.0f);
+  EXPECT_GT(vertex, unlitLevel + 60.0f);
+}
+
+TEST_F(RendererTest, ClosedMeshesShowTheirOutsideFaces) {
+  // A light at the eye lights the faces towards it. Were the winding backwards, culling
+  // would show the box's inside far faces, which face away from the light and stay dark.
+  DrawList list;
+  list.drawSky = false;
+  list.drawGround = false;
+  list.environment.ambientSky = list.environment.ambientGround = list.environment.moonColor = glm::vec3(0.0f);
+  list.camera = CameraDraw::lookAt({0.5f, 0.8f, -3.0f}, {0, 0, 0});
+  for (MeshKind kind : {MeshKind::Box, MeshKind::Cylinder, MeshKind::Cone, MeshKind::Sphere}) {
+    list.meshes.clear();
+    list.lights.clear();
+    MeshDraw m;
+    m.mesh.kind = kind;
+    m.model = glm::scale(glm::mat4(1.0f), glm::vec3(1.2f));
+    list.meshes.push_back(m);
+    list.lights.push_back({{0.5f, 0.8f, -3.0f}, {1, 1, 1}, 3.0f, 10.0f, true});
+    EXPECT_GT(meanLuma(draw(list), 75, 40, 85, 50), 100.0f) << "mesh kind " << static_cast<int>(kind);
+  }
+}
+
+TEST(RendererAssets, LoadsObjMeshesAndPngTexturesFromTheDataFolder) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "fw_render_assets";
+  std::filesystem::create_directories(dir / "meshes");
+  {
+    std::ofstream obj(dir / "meshes" / "square.obj");
+    obj << "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 -1\n"
+           "f 1/1/1 2/2/1 3/3/1 4/4/1\n";
+  }
+  Image green(4, 4);
+  for (size_t i = 0; i < green.rgba.size(); i += 4) {
+    green.rgba[i + 1] = 255;
+    green.rgba[i + 3] = 255;
+  }
+  ASSERT_TRUE(writePng((dir / "green.png").string(), green));
+
+  std::string error;
+  auto context = test::makeHeadlessContext(kW, kH, &error);
+  ASSERT_TRUE(context) << error;
+  RendererOptions options;
+  options.dataDir = dir.string();
+  auto renderer = createRenderer(*context, options, &error);
+  ASSERT_TRUE(renderer) << error;
+  DrawList list;
+  list.drawSky = false;
+  list.drawGround = false;
+  list.camera = CameraDraw::lookAt({0, 0, -2}, {0, 0, 0});
+  MeshDraw m;
+  m.mesh = {MeshKind::Loaded, "meshes/square.obj"};
+  m.material.texture.name = "green.png";
+  m.material.unlit = true;
+  list.meshes.push_back(m);
+  renderer->render(list, kW, kH);
+  const Image img = renderer->capture();
+  const uint8_t* centre = img.pixel(kW / 2, kH / 2);
+  EXPECT_GT(centre[1], 200);
+  EXPECT_LT(centre[0], 30);
+  renderer.reset();
+  context.reset();
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(RendererTest, CaptureIsTopRowFirst) {
+  DrawList list;
+  list.drawSky = false;
+  list.drawGround = false;
+  UiQuad top;
+  top.min = {0, 0};
+  top.max = {float(kW), 10};
+  top.color = {1, 0, 0, 1};
+  list.ui.push_back(top);
+  const Image img = draw(list);
+  EXPECT_GT(img.pixel(kW / 2, 2)[0], 200);
+  EXPECT_LT(img.pixel(kW / 2, kH - 3)[0], 30);
+}
+
+TEST(GraphicsContextFactory, AutoRunsHeadlessWithoutADisplay) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  ContextOptions options;
+  options.width = 64;
+  options.height = 32;
+  options.forceSoftware = true;
+  std::string error;
+  auto ctx = createGraphicsContext(options, &error);
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+  ASSERT_TRUE(ctx) << error;
+  test::makeHeadlessContext(8, 8, &error);  // pins Mesa's libraries for the leak checker
+  EXPECT_TRUE(ctx->headless());
+  EXPECT_EQ(ctx->width(), 64);
+  EXPECT_EQ(ctx->height(), 32);
+  EXPECT_NE(ctx->description().find("EGL surfaceless"), std::string::npos) << ctx->description();
+  EXPECT_TRUE(ctx->resize(80, 40));
+  EXPECT_EQ(ctx->width(), 80);
+}
+
+TEST(GraphicsContextFactory, WindowWithoutADisplayFailsWithAReason) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  ContextOptions options;
+  options.kind = ContextKind::Window;
+  std::string error;
+  auto ctx = createGraphicsContext(options, &error);
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+  EXPECT_FALSE(ctx);
+  EXPECT_NE(error.find("window"), std::string::npos) << error;
+}
+
+TEST(NullRenderer, CountsWithoutAContext) {
+  auto r = createNullRenderer();
+  const DrawList list = test::referenceScene(64, 36);
+  r->render(list, 64, 36);
+  int64_t particles = 0;
+  for (const auto& b : list.particles) particles += static_cast<int64_t>(b.instances.size());
+  EXPECT_EQ(r->stats().particles, particles);
+  const Image img = r->capture();
+  EXPECT_EQ(img.width, 64);
+  EXPECT_EQ(img.height, 36);
+}
+
+}  // namespace
+}  // namespace fw
