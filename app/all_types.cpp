@@ -1,6 +1,7 @@
 #include "app/all_types.h"
 
 #include "ads/em_ads.h"
+#include "app/demo_director.h"
 #include "camera/camera_controller.h"
 #include "ignition/fitil.h"
 #include "ignition/fitilold.h"
@@ -57,6 +58,7 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<fitil>();
   r.add<fitilold>();
   r.add<EmAds>();
+  r.add<DemoDirector>();
 #ifdef FW_HAVE_AERIAL
   registerAerialTypes(r);
 #endif

@@ -1,0 +1,312 @@
+#include "app/application.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "app/content.h"
+#include "app/recorder.h"
+#include "app/script_player.h"
+#include "app/touch_tracker.h"
+#include "app/trace_file.h"
+#include "platform/audio/audio_backend_factory.h"
+#include "platform/core/app_control.h"
+#include "platform/effects/particle_emitter.h"
+#include "platform/graphics/camera.h"
+#include "platform/graphics/scene_drawing.h"
+#include "platform/graphics/screen.h"
+#include "platform/input/touch_input.h"
+#include "platform/render/graphics_context.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/world.h"
+#include "platform/sound/audio_service.h"
+#include "platform/sound/sound_source.h"
+#include "platform/storage/data_folder.h"
+#include "platform/storage/preferences.h"
+#include "platform/ui/ui_rect.h"
+#include "shell/menu.h"
+#include "shell/pyrotechnics.h"
+
+namespace fw {
+namespace {
+
+constexpr int kMainScene = 1;
+constexpr int kDemoScene = 2;
+
+class AppState : public AppControl {
+ public:
+  void quit() override { quitting = true; }
+  void setTargetFrameRate(int fps) override { targetFps = fps; }
+  bool quitting = false;
+  int targetFps = 60;
+};
+
+bool hasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+
+// The on-screen centre of a UI node's rectangle, with the canvas the size of the screen.
+std::optional<glm::vec2> uiNodeCenter(World& world, const std::string& path, const Screen& screen) {
+  Node* n = world.findPath(path);
+  if (!n || !n->activeInHierarchy()) return std::nullopt;
+  UiRect* r = n->get<UiRect>();
+  if (!r) return std::nullopt;
+  const glm::vec4 rect = r->canvasRect({float(screen.width), float(screen.height)});
+  return glm::vec2((rect.x + rect.z) * 0.5f, float(screen.height) - (rect.y + rect.w) * 0.5f);
+}
+
+// Where the item in play is on screen: the menu's current item, or the first lit-able item.
+std::optional<glm::vec2> itemCenter(World& world) {
+  Camera* cam = nullptr;
+  for (Camera* c : world.componentsOf<Camera>())
+    if (c->enabled() && c->node().activeInHierarchy()) {
+      cam = c;
+      break;
+    }
+  if (!cam) return std::nullopt;
+  Pyrotechnics* item = nullptr;
+  if (Menu* menu = world.findComponent<Menu>()) item = menu->PyroObj.get();
+  if (!item)
+    for (Pyrotechnics* p : world.componentsOf<Pyrotechnics>())
+      if (!p->node().isTemplate() && p->node().activeInHierarchy()) {
+        item = p;
+        break;
+      }
+  if (!item) return std::nullopt;
+  const glm::vec3 s = cam->worldToScreen(item->node().position() + glm::vec3(0.0f, 0.05f, 0.0f));
+  if (s.z <= 0.0f) return std::nullopt;
+  return glm::vec2(s.x, s.y);
+}
+
+int listItems(World& world, Content& content) {
+  if (!content.scenes().loadScene(kMainScene)) {
+    std::cerr << "fireworks: " << content.scenes().error() << "\n";
+    return 1;
+  }
+  Menu* menu = world.findComponent<Menu>();
+  nlohmann::json out = {{"menu", menu ? menu->node().path() : ""}, {"items", nlohmann::json::array()}};
+  if (menu) {
+    for (size_t i = 0; i < menu->PyroList.size(); ++i) {
+      Pyrotechnics* p = menu->PyroList[i].get();
+      if (!p) continue;
+      nlohmann::json comps = nlohmann::json::array();
+      for (const auto& c : p->node().components()) comps.push_back(c->type().name);
+      const bool batteries = menu->MrtMenu && menu->Content && menu->Content->isDescendantOf(menu->MrtMenu.get());
+      out["items"].push_back({{"index", i},
+                              {"template", p->node().name()},
+                              {"submenu", batteries ? "batteries" : "single"},
+                              {"components", comps}});
+    }
+  }
+  std::cout << out.dump(2) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int runApplication(const Options& given) {
+  Options o = given;
+  const bool headless = o.headless || !hasDisplay();
+  if (headless) {
+    if (o.fixedDt <= 0.0) o.fixedDt = 1.0 / 60.0;
+    if (o.seed == 0) o.seed = 1;
+  }
+  if (o.seed == 0) o.seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+
+  World world(o.seed);
+  if (o.fixedDt > 0.0) world.clock().setFixedFrameTime(o.fixedDt);
+  auto app = std::make_shared<AppState>();
+  world.setService<AppControl>(app);
+  auto screen = std::make_shared<Screen>(Screen{o.width, o.height});
+  world.setService(screen);
+  auto touch = std::make_shared<TouchInput>();
+  world.setService(touch);
+  DataFolder userFolder(o.dataDir);
+  if (!userFolder.error().empty()) std::cerr << "fireworks: " << userFolder.error() << "\n";
+  world.setService(std::make_shared<Preferences>(userFolder.file("preferences.txt")));
+  world.setService(std::make_shared<DataFolder>(userFolder));
+
+  Content content(world, o.contentDir.empty() ? Content::defaultDataDir() : std::filesystem::path(o.contentDir));
+  if (!content.load()) {
+    std::cerr << "fireworks: " << content.error() << "\n";
+    return 1;
+  }
+  if (o.listItems) return listItems(world, content);
+
+  std::optional<ScriptPlayer> script;
+  if (!o.scriptFile.empty()) {
+    std::string error;
+    auto actions = loadScript(o.scriptFile, error);
+    if (!actions) {
+      std::cerr << "fireworks: " << error << "\n";
+      return 2;
+    }
+    script.emplace(std::move(*actions), ScriptPlayer::Hooks{});
+  }
+  if (o.seconds <= 0.0 && headless) o.seconds = script ? script->endTime() + 1.0 : 10.0;
+
+  ContextOptions co;
+  co.kind = headless ? ContextKind::Headless : ContextKind::Window;
+  co.width = o.width;
+  co.height = o.height;
+  std::string error;
+  std::unique_ptr<GraphicsContext> context = createGraphicsContext(co, &error);
+  if (!context && !headless) {
+    std::cerr << "fireworks: no window (" << error << "); running headless\n";
+    co.kind = ContextKind::Headless;
+    context = createGraphicsContext(co, &error);
+  }
+  if (!context) {
+    std::cerr << "fireworks: cannot create a graphics context: " << error << "\n";
+    return 1;
+  }
+  std::unique_ptr<Renderer> renderer = createRenderer(*context, {content.dataDir().string()}, &error);
+  if (!renderer) {
+    std::cerr << "fireworks: " << error << "\n";
+    return 1;
+  }
+  screen->width = context->width();
+  screen->height = context->height();
+
+  Recorder recorder;
+  if (!o.outDir.empty() && !recorder.open(o.outDir, o.captureFps, error)) {
+    std::cerr << "fireworks: " << error << "\n";
+    return 1;
+  }
+  const AudioOutput output = !context->headless() ? AudioOutput::Device
+                             : recorder.isOpen()  ? AudioOutput::Offline
+                                                  : AudioOutput::None;
+  AudioBackendChoice audio = createAudioBackend(output);
+  if (audio.fellBack) std::cerr << "fireworks: " << audio.message << "\n";
+  world.setService(std::make_shared<AudioService>(std::move(audio.backend)));
+  AudioFrameClock audioClock;
+
+  TraceFile traceFile;
+  if (!o.traceFile.empty()) {
+    if (!traceFile.open(o.traceFile)) {
+      std::cerr << "fireworks: cannot write " << o.traceFile << "\n";
+      return 1;
+    }
+    world.setTrace(&traceFile);
+  }
+
+  world.addSystem(stepParticles);
+  world.addSystem(stepAudio);
+  SceneDrawing drawing;
+  drawing.addContributor(drawParticles);
+
+  const int firstScene = !o.demo.empty()                       ? kDemoScene
+                         : content.scenes().hasScene(0)        ? 0
+                                                               : kMainScene;
+  if (!content.scenes().loadScene(firstScene)) {
+    std::cerr << "fireworks: " << content.scenes().error() << "\n";
+    return 1;
+  }
+
+  TouchTracker tracker;
+  Image lastFrame;
+  bool frameCaptured = false;
+  if (script) {
+    ScriptPlayer::Hooks hooks;
+    hooks.nodeCenter = [&](const std::string& path) { return uiNodeCenter(world, path, *screen); };
+    hooks.itemCenter = [&] { return itemCenter(world); };
+    hooks.screenshot = [&](const std::string& name) {
+      if (!frameCaptured) lastFrame = renderer->capture();
+      if (recorder.isOpen()) recorder.screenshot(name, lastFrame);
+    };
+    hooks.call = [&](const ScriptAction& a) {
+      Node* n = world.findPath(a.path);
+      Component* c = n ? n->getByTypeName(a.component) : nullptr;
+      return c && c->call(a.method, a.arg);
+    };
+    hooks.warn = [](const std::string& m) { std::cerr << "fireworks: " << m << "\n"; };
+    std::string err;
+    auto actions = loadScript(o.scriptFile, err);
+    script.emplace(std::move(*actions), hooks);
+  }
+
+  DrawList list;
+  auto last = std::chrono::steady_clock::now();
+  bool mouseDown = false;
+  while (!app->quitting) {
+    const auto now = std::chrono::steady_clock::now();
+    const double measured = std::chrono::duration<double>(now - last).count();
+    last = now;
+    if (SDL_Window* window = context->window()) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+          case SDL_QUIT:
+            app->quitting = true;
+            break;
+          case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+              screen->width = context->width();
+              screen->height = context->height();
+            }
+            break;
+          case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown = true;
+            tracker.down(0, {float(e.button.x), float(e.button.y)});
+            if (SDL_GetModState() & KMOD_CTRL)
+              tracker.down(1, {float(screen->width - e.button.x), float(screen->height - e.button.y)});
+            break;
+          case SDL_MOUSEMOTION:
+            if (!mouseDown || e.motion.which == SDL_TOUCH_MOUSEID) break;
+            tracker.move(0, {float(e.motion.x), float(e.motion.y)});
+            tracker.move(1, {float(screen->width - e.motion.x), float(screen->height - e.motion.y)});
+            break;
+          case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown = false;
+            tracker.up(0, {float(e.button.x), float(e.button.y)});
+            tracker.up(1, {float(screen->width - e.button.x), float(screen->height - e.button.y)});
+            break;
+          case SDL_FINGERDOWN:
+          case SDL_FINGERMOTION:
+          case SDL_FINGERUP: {
+            const int id = 100 + int(e.tfinger.fingerId % 1000);
+            const glm::vec2 p(e.tfinger.x * float(screen->width), e.tfinger.y * float(screen->height));
+            if (e.type == SDL_FINGERDOWN) tracker.down(id, p);
+            if (e.type == SDL_FINGERMOTION) tracker.move(id, p);
+            if (e.type == SDL_FINGERUP) tracker.up(id, p);
+            break;
+          }
+          case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_ESCAPE) app->quitting = true;
+            break;
+          default:
+            break;
+        }
+      }
+      (void)window;
+    }
+    const double dt = world.clock().fixed() ? world.clock().fixedFrameTime() : measured;
+    if (script) script->frame(world.clock().time() + dt, tracker);
+    touch->setTouches(tracker.frame());
+    world.step(measured);
+
+    drawing.build(world, list);
+    renderer->render(list, context->width(), context->height());
+    frameCaptured = false;
+    if (recorder.wantsFrame(world.clock().time())) {
+      lastFrame = renderer->capture();
+      frameCaptured = true;
+      recorder.addFrame(lastFrame);
+    }
+    context->present();
+
+    AudioService& sound = AudioService::of(world);
+    if (recorder.isOpen()) {
+      const size_t frames = audioClock.advance(world.clock().dt());
+      recorder.addAudio(sound.backend().renderFrames(frames));
+    }
+    if (o.seconds > 0.0 && world.clock().time() + 1e-9 >= o.seconds) break;
+  }
+  if (recorder.isOpen()) std::cerr << "fireworks: wrote " << o.outDir << ": " << recorder.finish() << "\n";
+  world.clearScene();
+  return 0;
+}
+
+}  // namespace fw

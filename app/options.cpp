@@ -1,0 +1,119 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+namespace fw {
+namespace {
+bool toDouble(const std::string& s, double& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto [p, ec] = std::from_chars(b, e, out);
+  return ec == std::errc() && p == e;
+}
+bool toU64(const std::string& s, uint64_t& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto [p, ec] = std::from_chars(b, e, out);
+  return ec == std::errc() && p == e;
+}
+}  // namespace
+
+const char* usageText() {
+  return "usage: fireworks [options]\n"
+         "  --headless          render offscreen (EGL, no display needed); automatic without a display\n"
+         "  --size WxH          frame size in pixels (default 1280x720)\n"
+         "  --seed N            random seed (default: from the clock; a headless run uses 1)\n"
+         "  --fixed-dt S        fixed frame time in seconds (a headless run uses 1/60)\n"
+         "  --seconds S         stop after S seconds of running time\n"
+         "  --data-dir DIR      per-user data folder (preferences, presets)\n"
+         "  --content DIR       scene data folder (default: the installed data/)\n"
+         "  --out DIR           write frames (PNG, and MP4 when ffmpeg is there), audio.wav, contact.png\n"
+         "  --capture-fps N     frames per second written to --out (default 10)\n"
+         "  --trace FILE        write one JSON line per engine event\n"
+         "  --script FILE       replay timed taps, drags, pinches, screenshots and calls\n"
+         "  --demo NAME         run a built-in demo (\"show\": a night of fireworks)\n"
+         "  --list-items        print the catalog as JSON and exit\n"
+         "  --help              this text\n";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = flag + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (flag == "--headless") {
+      o.headless = true;
+    } else if (flag == "--help" || flag == "-h") {
+      o.help = true;
+    } else if (flag == "--list-items") {
+      o.listItems = true;
+    } else if (flag == "--size") {
+      if (!value(v)) return std::nullopt;
+      const size_t x = v.find('x');
+      uint64_t w = 0, h = 0;
+      if (x == std::string::npos || !toU64(v.substr(0, x), w) || !toU64(v.substr(x + 1), h) || w < 16 || h < 16 ||
+          w > 8192 || h > 8192) {
+        error = "--size expects WxH between 16x16 and 8192x8192, got '" + v + "'";
+        return std::nullopt;
+      }
+      o.width = int(w);
+      o.height = int(h);
+    } else if (flag == "--seed") {
+      if (!value(v)) return std::nullopt;
+      if (!toU64(v, o.seed)) {
+        error = "--seed expects a whole number, got '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (flag == "--fixed-dt") {
+      if (!value(v)) return std::nullopt;
+      if (!toDouble(v, o.fixedDt) || o.fixedDt <= 0.0 || o.fixedDt > 1.0) {
+        error = "--fixed-dt expects seconds in (0, 1], got '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (flag == "--seconds") {
+      if (!value(v)) return std::nullopt;
+      if (!toDouble(v, o.seconds) || o.seconds <= 0.0 || o.seconds > 86400.0) {
+        error = "--seconds expects a positive number of seconds, got '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (flag == "--capture-fps") {
+      if (!value(v)) return std::nullopt;
+      if (!toDouble(v, o.captureFps) || o.captureFps <= 0.0 || o.captureFps > 240.0) {
+        error = "--capture-fps expects frames per second in (0, 240], got '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (flag == "--data-dir") {
+      if (!value(o.dataDir)) return std::nullopt;
+    } else if (flag == "--content") {
+      if (!value(o.contentDir)) return std::nullopt;
+    } else if (flag == "--out") {
+      if (!value(o.outDir)) return std::nullopt;
+    } else if (flag == "--trace") {
+      if (!value(o.traceFile)) return std::nullopt;
+    } else if (flag == "--script") {
+      if (!value(o.scriptFile)) return std::nullopt;
+    } else if (flag == "--demo") {
+      if (!value(o.demo)) return std::nullopt;
+      if (o.demo != "show") {
+        error = "--demo knows \"show\", not '" + o.demo + "'";
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown option '" + flag + "' (see --help)";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace fw

@@ -1,0 +1,30 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace fw {
+
+// The command line of the fireworks executable.
+struct Options {
+  bool headless = false;
+  int width = 1280;
+  int height = 720;
+  uint64_t seed = 0;  // 0: from the clock
+  double fixedDt = 0.0;  // 0: measured frame times (a headless run uses 1/60)
+  double seconds = 0.0;  // 0: until quit (a headless run without a script uses 10)
+  std::string dataDir;   // per-user data folder (preferences, presets)
+  std::string contentDir;  // scene data folder
+  std::string outDir;
+  double captureFps = 10.0;
+  std::string traceFile;
+  std::string scriptFile;
+  std::string demo;
+  bool listItems = false;
+  bool help = false;
+};
+
+// Parses argv; nullopt with `error` set on an unknown flag or a bad value.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+const char* usageText();
+
+}  // namespace fw
