@@ -1,0 +1,633 @@
+#include "platform/particles/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/particles/particle_simd.h"
+
+namespace fw {
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+
+bool isLocal(const ParticleConfig& c) { return c.main.simulationSpace == SimulationSpace::Local; }
+
+// Where a point or direction in one system's simulation space lies in another's.
+struct SpaceMap {
+  glm::mat4 m{1.0f};
+  bool identity = true;
+  glm::vec3 point(const glm::vec3& p) const { return identity ? p : glm::vec3(m * glm::vec4(p, 1.0f)); }
+  glm::vec3 vector(const glm::vec3& v) const { return identity ? v : glm::mat3(m) * v; }
+};
+
+SpaceMap mapBetween(bool fromLocal, bool toLocal, const glm::mat4& worldFromEmitter, const glm::mat4& emitterFromWorld) {
+  if (fromLocal == toLocal) return {};
+  return {fromLocal ? worldFromEmitter : emitterFromWorld, false};
+}
+
+}  // namespace
+
+ParticleSystem::ParticleSystem(ParticleConfig config, uint64_t seed) : ParticleSystem(std::move(config), seed, false) {
+  if (config_.main.playOnAwake) play();
+}
+
+ParticleSystem::ParticleSystem(ParticleConfig config, uint64_t seed, bool isSubEmitter)
+    : config_(std::move(config)), seed_(seed), rng_(seed), isSub_(isSubEmitter) {
+  syncSubEmitters();
+}
+
+void ParticleSystem::play() {
+  playing_ = emitting_ = true;
+  time_ = 0.0;
+  rateAccum_ = 0.0f;
+  delay_ = std::max(0.0f, sample(config_.main.startDelay, 0.0f));
+  hasPrev_ = false;  // a system moved and then played must not smear its first births
+}
+
+void ParticleSystem::stop() { playing_ = emitting_ = false; }
+
+void ParticleSystem::clear() {
+  store_.clear();
+  deaths_.clear();
+  for (auto& s : subs_) s->clear();
+}
+
+bool ParticleSystem::anyAlive() const {
+  if (store_.size() > 0 || !deaths_.empty()) return true;
+  for (const auto& s : subs_)
+    if (s->anyAlive()) return true;
+  return false;
+}
+
+bool ParticleSystem::isPlaying() const { return playing_ && (emitting_ || anyAlive()); }
+
+int ParticleSystem::liveCountWithSubEmitters() const {
+  int n = store_.size();
+  for (const auto& s : subs_) n += s->liveCountWithSubEmitters();
+  return n;
+}
+
+void ParticleSystem::setSeed(uint64_t seed) {
+  seed_ = seed;
+  rng_.seed(seed);
+  for (size_t i = 0; i < subs_.size(); ++i) subs_[i]->setSeed(particleSeedMix(seed, i + 1));
+}
+
+void ParticleSystem::syncSubEmitters() {
+  if (!subsDirty_) return;
+  subsDirty_ = false;
+  const auto& want = config_.subEmitters;
+  bool same = subs_.size() == want.size();
+  for (size_t i = 0; same && i < want.size(); ++i) same = subTriggers_[i] == want[i].trigger;
+  if (same) {
+    for (size_t i = 0; i < want.size(); ++i)
+      if (!(subs_[i]->config_ == want[i].config)) subs_[i]->setConfig(want[i].config);
+    return;
+  }
+  // The list itself changed: rebuild the children (their particles go with them).
+  subs_.clear();
+  subTriggers_.clear();
+  birthSubs_.clear();
+  deathSubs_.clear();
+  deaths_.clear();
+  for (size_t i = 0; i < want.size(); ++i) {
+    subs_.emplace_back(new ParticleSystem(want[i].config, particleSeedMix(seed_, i + 1), true));
+    subTriggers_.push_back(want[i].trigger);
+    (want[i].trigger == SubEmitterTrigger::Birth ? birthSubs_ : deathSubs_).push_back(int(i));
+  }
+  store_.setExtraStreams(int(birthSubs_.size()));
+}
+
+void ParticleSystem::bakeTables() const {
+  if (!tablesDirty_) return;
+  tablesDirty_ = false;
+  for (int i = 0; i <= kLut; ++i) {
+    float t = float(i) / float(kLut);
+    colorLut_[size_t(i)] = config_.colorOverLifetime.color.evaluate(t);
+    sizeLut_[size_t(i)] = config_.sizeOverLifetime.size.evaluate(t);
+    const auto& fot = config_.textureSheet.frameOverTime;
+    // A random frame-over-time is drawn once per particle into its start frame instead.
+    float f = fot.mode == MinMaxCurve::Mode::RandomBetween ? 0.0f : fot.evaluate(t, 0.0f);
+    frameLut_[size_t(i)] = f * config_.textureSheet.cycles;
+  }
+  shapeMatrix_ = shapeMatrix(config_.shape);
+}
+
+glm::vec3 ParticleSystem::gravityInSimSpace(const glm::mat4& worldFromEmitter) const {
+  glm::vec3 g(0.0f, -kGravity * config_.main.gravityModifier, 0.0f);
+  if (!isLocal(config_) || g.y == 0.0f) return g;
+  glm::mat3 m(worldFromEmitter);
+  if (std::abs(glm::determinant(m)) < 1e-12f) return g;
+  return glm::inverse(m) * g;
+}
+
+float ParticleSystem::dampingFactor(float dt) const {
+  const auto& d = config_.velocityDamping;
+  return d.enabled && d.drag > 0.0f ? std::exp(-d.drag * dt) : 1.0f;
+}
+
+void ParticleSystem::simulate(float dt, const glm::mat4& worldFromEmitter) {
+  if (!(dt > 0.0f)) return;
+  syncSubEmitters();
+  bakeTables();
+  for (auto& s : subs_) s->simulate(dt, worldFromEmitter);
+
+  bool emit = !isSub_ && playing_ && emitting_;
+  if (store_.size() > 0 || !deaths_.empty() || emit) {
+    glm::vec3 g = gravityInSimSpace(worldFromEmitter);
+    integrate(dt, g, dampingFactor(dt));
+    runDeathInstances(dt, worldFromEmitter);
+    killDead(worldFromEmitter);
+    int firstNew = store_.size();
+    if (emit) emitOwn(dt, worldFromEmitter);
+    if (!birthSubs_.empty()) runBirthSubEmitters(dt, firstNew, worldFromEmitter);
+  }
+
+  if (playing_) {
+    time_ += dt;
+    const auto& m = config_.main;
+    if (!m.looping && time_ - delay_ >= double(std::max(1e-4f, m.duration))) emitting_ = false;
+  }
+  prevWorld_ = worldFromEmitter;
+  hasPrev_ = true;
+}
+
+namespace {
+
+// Semi-implicit Euler: new velocity first, then position with it. Whole vectors, then a scalar
+// tail, so lanes past the last particle are never touched.
+template <bool UniformLife>
+void integrateStreams(int n, float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict vx,
+                      float* __restrict vy, float* __restrict vz, float* __restrict age,
+                      const float* __restrict inv, float invUniform, float dt, glm::vec3 g, float damping) {
+  using namespace simd;
+  const v4 vdt = splat(dt), vd = splat(damping);
+  const v4 gx = splat(g.x * dt), gy = splat(g.y * dt), gz = splat(g.z * dt);
+  const v4 da = splat(dt * invUniform);
+  const int n4 = n & ~3;
+  for (int i = 0; i < n4; i += 4) {
+    v4 nvx = load(vx + i) * vd + gx;
+    v4 nvy = load(vy + i) * vd + gy;
+    v4 nvz = load(vz + i) * vd + gz;
+    store(vx + i, nvx);
+    store(vy + i, nvy);
+    store(vz + i, nvz);
+    store(px + i, load(px + i) + nvx * vdt);
+    store(py + i, load(py + i) + nvy * vdt);
+    store(pz + i, load(pz + i) + nvz * vdt);
+    if constexpr (UniformLife)
+      store(age + i, load(age + i) + da);
+    else
+      store(age + i, load(age + i) + load(inv + i) * vdt);
+  }
+  for (int i = n4; i < n; ++i) {
+    vx[i] = vx[i] * damping + g.x * dt;
+    vy[i] = vy[i] * damping + g.y * dt;
+    vz[i] = vz[i] * damping + g.z * dt;
+    px[i] += vx[i] * dt;
+    py[i] += vy[i] * dt;
+    pz[i] += vz[i] * dt;
+    age[i] += dt * (UniformLife ? invUniform : inv[i]);
+  }
+}
+
+}  // namespace
+
+void ParticleSystem::integrate(float dt, const glm::vec3& g, float damping) {
+  const int n = store_.size();
+  auto S = [&](int s) { return store_.stream(s); };
+  using PS = ParticleStorage;
+  if (store_.isUniform(PS::InvLifetime))
+    integrateStreams<true>(n, S(PS::PosX), S(PS::PosY), S(PS::PosZ), S(PS::VelX), S(PS::VelY), S(PS::VelZ), S(PS::Age),
+                           nullptr, store_.uniformValue(PS::InvLifetime), dt, g, damping);
+  else
+    integrateStreams<false>(n, S(PS::PosX), S(PS::PosY), S(PS::PosZ), S(PS::VelX), S(PS::VelY), S(PS::VelZ), S(PS::Age),
+                            S(PS::InvLifetime), 0.0f, dt, g, damping);
+}
+
+void ParticleSystem::killDead(const glm::mat4& worldFromEmitter) {
+  using namespace simd;
+  float* age = store_.stream(ParticleStorage::Age);
+  bool deathSubs = !deathSubs_.empty();
+  glm::mat4 inverse(1.0f);
+  bool haveInverse = false;
+  const v4 one = splat(1.0f);
+  // Most 16-particle blocks hold no dead particle. age - 1 is negative (sign bit set) for a live
+  // particle, so the AND of the sixteen bit patterns keeps the sign bit only if all live.
+  for (int b = 0; b < store_.size(); b += 16) {
+    v4 m0 = load(age + b) - one, m1 = load(age + b + 4) - one, m2 = load(age + b + 8) - one,
+       m3 = load(age + b + 12) - one;
+    uint32_t l[16];
+    std::memcpy(l, &m0, 16), std::memcpy(l + 4, &m1, 16), std::memcpy(l + 8, &m2, 16), std::memcpy(l + 12, &m3, 16);
+    uint32_t all = 0xFFFFFFFFu;
+    for (uint32_t x : l) all &= x;
+    if (all & 0x80000000u) continue;
+    for (int i = b; i < std::min(b + 16, store_.size());) {
+      if (age[i] >= 1.0f) {
+        if (deathSubs) {
+          if (!haveInverse) inverse = glm::inverse(worldFromEmitter), haveInverse = true;
+          startDeathInstances(i, worldFromEmitter, inverse);
+        }
+        store_.swapRemove(i);  // the last particle moves here and is looked at next
+      } else {
+        ++i;
+      }
+    }
+  }
+}
+
+glm::vec4 ParticleSystem::currentColor(int i) const {
+  glm::vec4 c(store_.get(ParticleStorage::ColorR, i), store_.get(ParticleStorage::ColorG, i),
+              store_.get(ParticleStorage::ColorB, i), store_.get(ParticleStorage::ColorA, i));
+  if (config_.colorOverLifetime.enabled)
+    c *= config_.colorOverLifetime.color.evaluate(std::min(1.0f, store_.stream(ParticleStorage::Age)[i]));
+  return c;
+}
+
+float ParticleSystem::currentSize(int i) const {
+  float s = store_.get(ParticleStorage::Size, i);
+  if (config_.sizeOverLifetime.enabled)
+    s *= config_.sizeOverLifetime.size.evaluate(std::min(1.0f, store_.stream(ParticleStorage::Age)[i]));
+  return s;
+}
+
+glm::mat4 ParticleSystem::childShapeAt(const ParticleSystem& child, const glm::vec3& p,
+                                       const glm::mat4& worldFromEmitter) const {
+  // A world-space child orients its shape like the emitter; a local one already is in its frame.
+  glm::mat4 frame = isLocal(child.config_) ? glm::mat4(1.0f) : glm::mat4(glm::mat3(worldFromEmitter));
+  frame[3] = glm::vec4(p, 1.0f);
+  return frame * child.shapeMatrix_;
+}
+
+template <typename Where>
+void ParticleSystem::spawnFromInstance(ParticleSystem& child, double t0, double t1, float& accum, Where&& where,
+                                       const SpawnParams& base, const glm::mat4& worldFromEmitter) {
+  const auto& m = child.config_.main;
+  child.events_.clear();
+  scheduleEmission(child.config_.emission, m.duration, m.looping, t0, t1, accum, child.rng_, child.events_);
+  if (child.events_.empty()) return;
+  double d = std::max(1e-4, double(m.duration));
+  glm::vec3 g = child.gravityInSimSpace(worldFromEmitter);
+  int64_t total = 0;
+  for (const EmitEvent& e : child.events_) total += e.count;
+  child.reserveFor(total);
+  for (const EmitEvent& e : child.events_) {
+    SpawnParams p = base;
+    p.shapeToSim = where(e.time);
+    p.emitterT = float(std::fmod(e.time, d) / d);
+    float age = float(t1 - e.time);
+    for (int k = 0; k < e.count; ++k) child.spawn(p, age, g);
+  }
+}
+
+void ParticleSystem::startDeathInstances(int i, const glm::mat4& worldFromEmitter, const glm::mat4& emitterFromWorld) {
+  const float invLife = store_.get(ParticleStorage::InvLifetime, i);
+  const float over = (store_.stream(ParticleStorage::Age)[i] - 1.0f) / invLife;  // seconds since death
+  glm::vec3 vel(store_.stream(ParticleStorage::VelX)[i], store_.stream(ParticleStorage::VelY)[i],
+                store_.stream(ParticleStorage::VelZ)[i]);
+  glm::vec3 pos(store_.stream(ParticleStorage::PosX)[i], store_.stream(ParticleStorage::PosY)[i],
+                store_.stream(ParticleStorage::PosZ)[i]);
+  pos -= vel * over;  // back to where it was at the moment it died
+  for (int k : deathSubs_) {
+    const ParticleSubEmitter& sub = config_.subEmitters[size_t(k)];
+    ParticleSystem& child = *subs_[size_t(k)];
+    SpaceMap map = mapBetween(isLocal(config_), isLocal(child.config_), worldFromEmitter, emitterFromWorld);
+    DeathInstance d{map.point(pos), map.vector(vel) * sub.inheritVelocity,
+                    sub.inheritColor ? currentColor(i) : glm::vec4(1.0f), sub.inheritSize ? currentSize(i) : 1.0f,
+                    0.0, 0.0f, k};
+    SpawnParams base;
+    base.addVelocity = d.velocity;
+    base.colorMul = d.color;
+    base.sizeMul = d.size;
+    glm::mat4 at = childShapeAt(child, d.position, worldFromEmitter);
+    spawnFromInstance(child, 0.0, double(over), d.accum, [&](double) { return at; }, base, worldFromEmitter);
+    d.time = over;
+    if (d.time < double(child.config_.main.duration)) deaths_.push_back(d);
+  }
+}
+
+void ParticleSystem::runDeathInstances(float dt, const glm::mat4& worldFromEmitter) {
+  for (size_t j = 0; j < deaths_.size();) {
+    DeathInstance& d = deaths_[j];
+    ParticleSystem& child = *subs_[size_t(d.sub)];
+    SpawnParams base;
+    base.addVelocity = d.velocity;
+    base.colorMul = d.color;
+    base.sizeMul = d.size;
+    glm::mat4 at = childShapeAt(child, d.position, worldFromEmitter);
+    spawnFromInstance(child, d.time, d.time + dt, d.accum, [&](double) { return at; }, base, worldFromEmitter);
+    d.time += dt;
+    if (d.time >= double(child.config_.main.duration)) {
+      deaths_[j] = deaths_.back();
+      deaths_.pop_back();
+    } else {
+      ++j;
+    }
+  }
+}
+
+void ParticleSystem::runBirthSubEmitters(float dt, int firstNew, const glm::mat4& worldFromEmitter) {
+  const int n = store_.size();
+  const float* px = store_.stream(ParticleStorage::PosX);
+  const float* py = store_.stream(ParticleStorage::PosY);
+  const float* pz = store_.stream(ParticleStorage::PosZ);
+  const float* vx = store_.stream(ParticleStorage::VelX);
+  const float* vy = store_.stream(ParticleStorage::VelY);
+  const float* vz = store_.stream(ParticleStorage::VelZ);
+  const float* age = store_.stream(ParticleStorage::Age);
+  glm::mat4 emitterFromWorld = glm::inverse(worldFromEmitter);
+  for (size_t b = 0; b < birthSubs_.size(); ++b) {
+    int k = birthSubs_[b];
+    const ParticleSubEmitter& sub = config_.subEmitters[size_t(k)];
+    ParticleSystem& child = *subs_[size_t(k)];
+    const auto& cm = child.config_.main;
+    float* accum = store_.stream(ParticleStorage::kFixedStreams + int(b));
+    SpaceMap map = mapBetween(isLocal(config_), isLocal(child.config_), worldFromEmitter, emitterFromWorld);
+    for (int i = 0; i < n; ++i) {
+      float a1 = age[i] / store_.get(ParticleStorage::InvLifetime, i);
+      float a0 = i >= firstNew ? 0.0f : std::max(0.0f, a1 - dt);
+      if (!(a1 > a0) || (!cm.looping && a0 >= cm.duration)) continue;
+      glm::vec3 pos(px[i], py[i], pz[i]), vel(vx[i], vy[i], vz[i]);
+      SpawnParams base;
+      base.addVelocity = map.vector(vel) * sub.inheritVelocity;
+      if (sub.inheritColor) base.colorMul = currentColor(i);
+      if (sub.inheritSize) base.sizeMul = currentSize(i);
+      // Births are spread along the path the parent moved this step (no clumping at frame rate).
+      auto where = [&](double te) {
+        glm::vec3 p = pos - vel * float(double(a1) - te);
+        return childShapeAt(child, map.point(p), worldFromEmitter);
+      };
+      spawnFromInstance(child, a0, a1, accum[i], where, base, worldFromEmitter);
+    }
+  }
+}
+
+void ParticleSystem::emitOwn(float dt, const glm::mat4& worldFromEmitter) {
+  const auto& m = config_.main;
+  double et0 = time_ - double(delay_), et1 = et0 + dt;
+  if (et1 <= 0.0) return;  // still in the start delay
+  et0 = std::max(et0, 0.0);
+  events_.clear();
+  scheduleEmission(config_.emission, m.duration, m.looping, et0, et1, rateAccum_, rng_, events_);
+  if (events_.empty()) return;
+  double d = std::max(1e-4, double(m.duration));
+  bool world = !isLocal(config_);
+  bool moving = world && hasPrev_ && prevWorld_ != worldFromEmitter;
+  glm::vec3 g = gravityInSimSpace(worldFromEmitter);
+  SpawnParams p;
+  p.shapeToSim = world ? worldFromEmitter * shapeMatrix_ : shapeMatrix_;
+  // A world-space particle starts where the emitter was at its birth within the step: the
+  // shape's origin moves linearly from last frame's to this frame's (orientation: this frame's).
+  const glm::vec4 origin = p.shapeToSim[3];
+  const glm::vec4 prevOrigin = moving ? (prevWorld_ * shapeMatrix_)[3] : origin;
+  int64_t total = 0;
+  for (const EmitEvent& e : events_) total += e.count;
+  reserveFor(total);
+  for (const EmitEvent& e : events_) {
+    float age = float(et1 - e.time);
+    p.emitterT = float(std::fmod(e.time, d) / d);
+    if (moving) {
+      float f = std::clamp(1.0f - age / dt, 0.0f, 1.0f);
+      p.shapeToSim[3] = prevOrigin + (origin - prevOrigin) * f;
+    }
+    for (int k = 0; k < e.count; ++k) {
+      if (store_.size() >= m.maxParticles) return;
+      spawn(p, age, g);
+    }
+  }
+}
+
+void ParticleSystem::reserveFor(int64_t births) {
+  int64_t want = std::min<int64_t>(config_.main.maxParticles, int64_t(store_.size()) + births);
+  if (want > store_.capacity()) store_.reserve(int(std::max<int64_t>(want, int64_t(store_.capacity()) * 3 / 2)));
+}
+
+void ParticleSystem::spawn(const SpawnParams& p, float age, const glm::vec3& g) {
+  const auto& m = config_.main;
+  if (store_.size() >= m.maxParticles) return;
+  const float et = p.emitterT;
+  float life = sample(m.startLifetime, et);
+  if (!(life > age)) return;  // would already be dead (a lifetime of 0 emits nothing)
+  ShapeSample s = sampleShape(config_.shape, rng_);
+  const glm::mat4& a = p.shapeToSim;
+  // Written out: at -O2 GCC leaves glm's nested matrix operators as calls.
+  glm::vec3 pos(a[0][0] * s.position.x + a[1][0] * s.position.y + a[2][0] * s.position.z + a[3][0],
+                a[0][1] * s.position.x + a[1][1] * s.position.y + a[2][1] * s.position.z + a[3][1],
+                a[0][2] * s.position.x + a[1][2] * s.position.y + a[2][2] * s.position.z + a[3][2]);
+  glm::vec3 dir(a[0][0] * s.direction.x + a[1][0] * s.direction.y + a[2][0] * s.direction.z,
+                a[0][1] * s.direction.x + a[1][1] * s.direction.y + a[2][1] * s.direction.z,
+                a[0][2] * s.direction.x + a[1][2] * s.direction.y + a[2][2] * s.direction.z);
+  float len2 = dir.x * dir.x + dir.y * dir.y + dir.z * dir.z;
+  dir = len2 > 1e-24f ? dir * (1.0f / std::sqrt(len2)) : glm::vec3(0.0f, 0.0f, 1.0f);
+  glm::vec3 vel = dir * sample(m.startSpeed, et) + p.addVelocity;
+  if (age > 0.0f) {
+    // The part of the step this particle already lived, integrated like integrate() does.
+    vel = vel * dampingFactor(age) + g * age;
+    pos += vel * age;
+  }
+  if (store_.size() == store_.capacity()) reserveFor(std::max(256, store_.capacity()));
+  float size = sample(m.startSize, et) * m.startSizeMultiplier * p.sizeMul;
+  float rot = sample(m.startRotation, et);
+  glm::vec4 color = (m.startColor.mode == MinMaxGradient::Mode::TwoColors ? m.startColor.evaluate(et, rng_.unit())
+                                                                         : m.startColor.evaluate(et, 0.0f)) *
+                    p.colorMul;
+  float frame = 0.0f;
+  const auto& sheet = config_.textureSheet;
+  if (sheet.enabled) {
+    frame = sample(sheet.startFrame, et);
+    if (sheet.frameOverTime.mode == MinMaxCurve::Mode::RandomBetween) frame += sample(sheet.frameOverTime, 0.0f);
+  }
+  int i = store_.push();
+  store_.stream(ParticleStorage::PosX)[i] = pos.x;
+  store_.stream(ParticleStorage::PosY)[i] = pos.y;
+  store_.stream(ParticleStorage::PosZ)[i] = pos.z;
+  store_.stream(ParticleStorage::VelX)[i] = vel.x;
+  store_.stream(ParticleStorage::VelY)[i] = vel.y;
+  store_.stream(ParticleStorage::VelZ)[i] = vel.z;
+  store_.stream(ParticleStorage::Age)[i] = age / life;
+  store_.set(ParticleStorage::InvLifetime, i, 1.0f / life);
+  store_.set(ParticleStorage::Size, i, size);
+  store_.set(ParticleStorage::Rotation, i, rot);
+  store_.set(ParticleStorage::ColorR, i, color.r);
+  store_.set(ParticleStorage::ColorG, i, color.g);
+  store_.set(ParticleStorage::ColorB, i, color.b);
+  store_.set(ParticleStorage::ColorA, i, color.a);
+  store_.set(ParticleStorage::Frame, i, frame);
+}
+
+namespace {
+
+// One stream as the write loop reads it: a uniform stream is a 4-lane copy of its value that
+// the index mask (0) keeps the loop on; a real stream has mask ~0.
+struct StreamRead {
+  const float* p;
+  int mask;
+  float lanes[4];
+  StreamRead(const ParticleStorage& st, int s) {
+    for (float& l : lanes) l = st.isUniform(s) ? st.uniformValue(s) : 0.0f;
+    p = st.isUniform(s) ? lanes : st.stream(s);
+    mask = st.isUniform(s) ? 0 : ~0;
+  }
+  StreamRead(const StreamRead&) = delete;
+  simd::v4 operator()(int i) const { return simd::load(p + (i & mask)); }
+};
+
+inline void storeInstance(ParticleInstance* dst, simd::v4 p, simd::v4 q, simd::v4 c, float frame) {
+  float* o = reinterpret_cast<float*>(dst);
+  simd::store(o, p);
+  simd::store(o + 4, q);
+  simd::store(o + 8, c);
+  simd::store(o + 12, simd::v4{frame, 0.0f, 0.0f, 0.0f});
+}
+
+}  // namespace
+
+template <bool Local, int Color, bool Size, bool Sheet>
+void ParticleSystem::writeRange(ParticleInstance* out, const glm::mat4& w) const {
+  using namespace simd;
+  using PS = ParticleStorage;
+  const int n = store_.size();
+  const float* __restrict px = store_.stream(PS::PosX);
+  const float* __restrict py = store_.stream(PS::PosY);
+  const float* __restrict pz = store_.stream(PS::PosZ);
+  const float* __restrict vx = store_.stream(PS::VelX);
+  const float* __restrict vy = store_.stream(PS::VelY);
+  const float* __restrict vz = store_.stream(PS::VelZ);
+  const float* __restrict age = store_.stream(PS::Age);
+  const StreamRead size(store_, PS::Size), rot(store_, PS::Rotation), cr(store_, PS::ColorR),
+      cg(store_, PS::ColorG), cb(store_, PS::ColorB), ca(store_, PS::ColorA), fr(store_, PS::Frame);
+  const float* clut = Color == kUniformColorTimesTable ? &scaledColorLut_[0].x : &colorLut_[0].x;
+  const float* slut = sizeLut_.data();
+  const float* flut = frameLut_.data();
+  const float frames = float(config_.textureSheet.frameCount());
+  const v4 uniformColor{store_.uniformValue(PS::ColorR), store_.uniformValue(PS::ColorG),
+                        store_.uniformValue(PS::ColorB), store_.uniformValue(PS::ColorA)};
+  const v4 zero = splat(0.0f), half = splat(0.5f), lutN = splat(float(kLut));
+
+  // Four particles per step: load each attribute as a vector, transpose to four instances.
+  for (int i = 0; i < n; i += 4) {
+    v4 X = load(px + i), Y = load(py + i), Z = load(pz + i);
+    v4 VX = load(vx + i), VY = load(vy + i), VZ = load(vz + i);
+    if constexpr (Local) {
+      v4 x = X, y = Y, z = Z;
+      X = splat(w[0][0]) * x + splat(w[1][0]) * y + splat(w[2][0]) * z + splat(w[3][0]);
+      Y = splat(w[0][1]) * x + splat(w[1][1]) * y + splat(w[2][1]) * z + splat(w[3][1]);
+      Z = splat(w[0][2]) * x + splat(w[1][2]) * y + splat(w[2][2]) * z + splat(w[3][2]);
+      x = VX, y = VY, z = VZ;
+      VX = splat(w[0][0]) * x + splat(w[1][0]) * y + splat(w[2][0]) * z;
+      VY = splat(w[0][1]) * x + splat(w[1][1]) * y + splat(w[2][1]) * z;
+      VZ = splat(w[0][2]) * x + splat(w[1][2]) * y + splat(w[2][2]) * z;
+    }
+    // Nearest table entry for the normalised age; live particles have age in [0, 1), so the
+    // index is in [0, kLut] without clamping (padding lanes hold ages of 0 or of dead particles,
+    // which stay below 1 + 1/kLut, and only index the table's last entry).
+    v4i J = truncate(load(age + i) * lutN + half);
+    const int j0 = lanei(J, 0), j1 = lanei(J, 1), j2 = lanei(J, 2), j3 = lanei(J, 3);
+
+    v4 S = size(i);
+    if constexpr (Size) S *= v4{slut[j0], slut[j1], slut[j2], slut[j3]};
+    v4 FR = zero;
+    if constexpr (Sheet) {
+      v4 v = fr(i) + v4{flut[j0], flut[j1], flut[j2], flut[j3]};
+      v = v - toFloat(truncate(v));  // wrap into [0, 1); v >= 0
+      FR = vmin(toFloat(truncate(v * splat(frames) + splat(1e-3f))), splat(frames - 1.0f));
+    }
+    v4 p0, p1, p2, p3, q0, q1, q2, q3, c0, c1, c2, c3;
+    transpose(X, Y, Z, S, p0, p1, p2, p3);
+    transpose(VX, VY, VZ, rot(i), q0, q1, q2, q3);
+    if constexpr (Color == kUniformColor) {
+      c0 = c1 = c2 = c3 = uniformColor;
+    } else if constexpr (Color == kUniformColorTimesTable) {
+      c0 = load(clut + 4 * j0), c1 = load(clut + 4 * j1), c2 = load(clut + 4 * j2), c3 = load(clut + 4 * j3);
+    } else {
+      transpose(cr(i), cg(i), cb(i), ca(i), c0, c1, c2, c3);
+      if constexpr (Color == kParticleColorTimesTable) {
+        c0 *= load(clut + 4 * j0), c1 *= load(clut + 4 * j1), c2 *= load(clut + 4 * j2), c3 *= load(clut + 4 * j3);
+      }
+    }
+    if (i + 4 <= n) {
+      storeInstance(out + i, p0, q0, c0, lane(FR, 0));
+      storeInstance(out + i + 1, p1, q1, c1, lane(FR, 1));
+      storeInstance(out + i + 2, p2, q2, c2, lane(FR, 2));
+      storeInstance(out + i + 3, p3, q3, c3, lane(FR, 3));
+    } else {  // the last, short step
+      storeInstance(out + i, p0, q0, c0, lane(FR, 0));
+      if (i + 1 < n) storeInstance(out + i + 1, p1, q1, c1, lane(FR, 1));
+      if (i + 2 < n) storeInstance(out + i + 2, p2, q2, c2, lane(FR, 2));
+    }
+  }
+}
+
+void ParticleSystem::writeInstances(ParticleBatch& batch, const glm::mat4& worldFromEmitter) const {
+  bakeTables();
+  using PS = ParticleStorage;
+  const auto& r = config_.renderer;
+  const auto& sheet = config_.textureSheet;
+  batch.texture.name = r.texture;
+  batch.blend = r.blend;
+  batch.mode = r.mode;
+  batch.sheetColumns = sheet.enabled ? sheet.columns : 1;
+  batch.sheetRows = sheet.enabled ? sheet.rows : 1;
+  batch.lengthScale = r.lengthScale;
+  batch.softDistance = r.softDistance;
+  batch.lit = r.lit;
+  batch.instances.resize(size_t(store_.size()));  // no-op when the batch is reused frame to frame
+  if (store_.size() == 0) return;
+
+  bool uniformColor = store_.isUniform(PS::ColorR) && store_.isUniform(PS::ColorG) && store_.isUniform(PS::ColorB) &&
+                      store_.isUniform(PS::ColorA);
+  bool table = config_.colorOverLifetime.enabled;
+  int color = uniformColor ? (table ? kUniformColorTimesTable : kUniformColor)
+                           : (table ? kParticleColorTimesTable : kParticleColor);
+  if (color == kUniformColorTimesTable) {
+    glm::vec4 u(store_.uniformValue(PS::ColorR), store_.uniformValue(PS::ColorG), store_.uniformValue(PS::ColorB),
+                store_.uniformValue(PS::ColorA));
+    for (size_t k = 0; k < colorLut_.size(); ++k) scaledColorLut_[k] = colorLut_[k] * u;
+  }
+  using Writer = void (*)(const ParticleSystem&, ParticleInstance*, const glm::mat4&);
+  // Every module combination gets its own branch-free loop: [local][colour mode][size][sheet].
+#define FW_W(L, C)                                                                              \
+  &ParticleSystem::writeRangeOf<L, C, false, false>, &ParticleSystem::writeRangeOf<L, C, false, true>, \
+      &ParticleSystem::writeRangeOf<L, C, true, false>, &ParticleSystem::writeRangeOf<L, C, true, true>
+  static constexpr Writer kWriters[32] = {FW_W(false, 0), FW_W(false, 1), FW_W(false, 2), FW_W(false, 3),
+                                          FW_W(true, 0),  FW_W(true, 1),  FW_W(true, 2),  FW_W(true, 3)};
+#undef FW_W
+  int index = (isLocal(config_) ? 16 : 0) | (color << 2) | (config_.sizeOverLifetime.enabled ? 2 : 0) |
+              (sheet.enabled ? 1 : 0);
+  kWriters[index](*this, batch.instances.data(), worldFromEmitter);
+}
+
+void ParticleSystem::writeAllInstances(std::vector<ParticleBatch>& batches, const glm::mat4& worldFromEmitter) const {
+  if (store_.size() > 0) {
+    batches.emplace_back();
+    writeInstances(batches.back(), worldFromEmitter);
+  }
+  for (const auto& s : subs_) s->writeAllInstances(batches, worldFromEmitter);
+}
+
+uint64_t ParticleSystem::stateHash() const {
+  uint64_t h = store_.hash();
+  auto mix = [&h](const void* p, size_t bytes) {
+    const unsigned char* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  uint64_t rs = rng_.state();
+  mix(&rs, sizeof rs);
+  mix(&time_, sizeof time_);
+  mix(&rateAccum_, sizeof rateAccum_);
+  unsigned char flags = (playing_ ? 1 : 0) | (emitting_ ? 2 : 0);
+  mix(&flags, 1);
+  for (const DeathInstance& d : deaths_) {
+    mix(&d.position, sizeof d.position);
+    mix(&d.time, sizeof d.time);
+  }
+  for (const auto& s : subs_) {
+    uint64_t c = s->stateHash();
+    mix(&c, sizeof c);
+  }
+  return h;
+}
+
+}  // namespace fw
