@@ -8,7 +8,7 @@
 namespace fw {
 
 // A button: a tap raises its editor-wired `onClick` event, then the listeners added at run time.
-class UiButton : public Selectable {
+class UiButton : public Selectable, public UiClickHandler {
   FW_COMPONENT(UiButton)
  public:
   Event onClick;
@@ -18,6 +18,7 @@ class UiButton : public Selectable {
   size_t listenerCount() const { return listeners_.size(); }
   // A tap on the button; nothing happens when it is not interactable.
   void click();
+  void onUiClick(const PointerEvent&) override { click(); }
 
  private:
   std::vector<std::function<void()>> listeners_;

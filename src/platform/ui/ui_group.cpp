@@ -23,4 +23,11 @@ bool UiGroup::allowsRaycasts(const Node& node) {
   return true;
 }
 
+float UiGroup::combinedAlpha(const Node& node) {
+  float a = 1.0f;
+  for (const Node* n = &node; n; n = n->parent())
+    if (const UiGroup* g = n->get<UiGroup>()) a *= g->alpha;
+  return a;
+}
+
 }  // namespace fw

@@ -4,7 +4,8 @@
 namespace fw {
 
 // A panel group: switches the interactivity and touch catching of everything under it.
-// Nested groups combine: a control reacts only if every group above it allows.
+// Nested groups combine: a control reacts only if every group above it allows, and its alpha
+// is the product of theirs.
 class UiGroup : public Component {
   FW_COMPONENT(UiGroup)
  public:
@@ -15,6 +16,8 @@ class UiGroup : public Component {
   // Whether every group from `node` up allows interaction (or catching touches).
   static bool allowsInteraction(const Node& node);
   static bool allowsRaycasts(const Node& node);
+  // The product of the alphas of every group from `node` up.
+  static float combinedAlpha(const Node& node);
 };
 
 }  // namespace fw

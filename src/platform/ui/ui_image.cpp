@@ -11,18 +11,37 @@ void UiImage::reflect(TypeBuilder<UiImage>& t) {
   t.field("raycastTarget", &UiImage::raycastTarget);
 }
 
-void UiImage::crossFadeAlpha(float alpha, float duration) {
-  fadeFrom_ = fadeAlpha_;
-  fadeTo_ = alpha;
-  fadeTime_ = 0.0f;
-  fadeDuration_ = duration;
-  if (duration <= 0.0f) fadeAlpha_ = alpha;
+void UiImage::Fade::start(const glm::vec4& target, float d) {
+  from = value;
+  to = target;
+  time = 0.0f;
+  duration = d;
+  if (d <= 0.0f) value = target;
+}
+
+void UiImage::Fade::step(float dt) {
+  if (duration <= 0.0f || time >= duration) return;
+  time = std::min(time + dt, duration);
+  value = from + (to - from) * (time / duration);
+}
+
+void UiImage::crossFadeAlpha(float alpha, float duration) { alpha_.start(glm::vec4(alpha), duration); }
+
+void UiImage::crossFadeColor(const glm::vec4& tint, float duration, bool useAlpha) {
+  glm::vec4 target = tint;
+  if (!useAlpha) target.a = tint_.value.a;
+  tint_.start(target, duration);
+}
+
+glm::vec4 UiImage::displayColor() const {
+  glm::vec4 c = color * tint_.value;
+  c.a *= alpha_.value.x;
+  return c;
 }
 
 void UiImage::update() {
-  if (fadeDuration_ <= 0.0f || fadeTime_ >= fadeDuration_) return;
-  fadeTime_ = std::min(fadeTime_ + dt(), fadeDuration_);
-  fadeAlpha_ = fadeFrom_ + (fadeTo_ - fadeFrom_) * (fadeTime_ / fadeDuration_);
+  alpha_.step(dt());
+  tint_.step(dt());
 }
 
 }  // namespace fw

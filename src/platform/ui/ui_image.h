@@ -6,7 +6,8 @@
 
 namespace fw {
 
-// A picture or a plain colour filling its rectangle.
+// A picture or a plain colour filling its rectangle. Two timed fades sit on top of `color`
+// without changing it: a colour tint (pressed looks, darkened selections) and an alpha.
 class UiImage : public Component {
   FW_COMPONENT(UiImage)
  public:
@@ -16,15 +17,26 @@ class UiImage : public Component {
 
   // Fades the alpha multiplier to `alpha` over `duration` seconds.
   void crossFadeAlpha(float alpha, float duration);
-  float fadeAlpha() const { return fadeAlpha_; }
+  float fadeAlpha() const { return alpha_.value.x; }
+  // Fades the tint to `tint` over `duration` seconds; without `useAlpha` the tint's alpha stays.
+  void crossFadeColor(const glm::vec4& tint, float duration, bool useAlpha = true);
+  const glm::vec4& fadeTint() const { return tint_.value; }
+  // What is drawn: colour times tint, alpha times the alpha fade.
+  glm::vec4 displayColor() const;
   void update() override;
 
  private:
-  float fadeAlpha_ = 1.0f;
-  float fadeFrom_ = 1.0f;
-  float fadeTo_ = 1.0f;
-  float fadeTime_ = 0.0f;
-  float fadeDuration_ = 0.0f;
+  struct Fade {
+    glm::vec4 value{1.0f};
+    glm::vec4 from{1.0f};
+    glm::vec4 to{1.0f};
+    float time = 0.0f;
+    float duration = 0.0f;
+    void start(const glm::vec4& target, float d);
+    void step(float dt);
+  };
+  Fade alpha_;
+  Fade tint_;
 };
 
 }  // namespace fw

@@ -1,6 +1,7 @@
 #include "platform/ui/ui_rect.h"
 
 #include "platform/scene/node.h"
+#include "platform/ui/ui_canvas.h"
 
 namespace fw {
 
@@ -14,9 +15,17 @@ void UiRect::reflect(TypeBuilder<UiRect>& t) {
 }
 
 glm::vec4 UiRect::canvasRect(const glm::vec2& canvasSize) const {
-  glm::vec4 parent(0.0f, 0.0f, canvasSize.x, canvasSize.y);
-  if (Node* p = node().parent())
-    if (UiRect* pr = p->get<UiRect>()) parent = pr->canvasRect(canvasSize);
+  const glm::vec4 canvas(0.0f, 0.0f, canvasSize.x, canvasSize.y);
+  if (get<UiCanvas>()) return canvas;
+  // Plain nodes between rectangles take the rectangle of the nearest one above.
+  for (const Node* p = node().parent(); p; p = p->parent()) {
+    if (p->get<UiCanvas>()) break;
+    if (const UiRect* pr = p->get<UiRect>()) return rectIn(pr->canvasRect(canvasSize));
+  }
+  return rectIn(canvas);
+}
+
+glm::vec4 UiRect::rectIn(const glm::vec4& parent) const {
   const glm::vec2 pmin(parent.x, parent.y);
   const glm::vec2 psize(parent.z - parent.x, parent.w - parent.y);
   const glm::vec2 amin = pmin + anchorMin * psize;

@@ -9,6 +9,7 @@ void UiText::reflect(TypeBuilder<UiText>& t) {
   t.field("fontSize", &UiText::fontSize);
   t.field("align", &UiText::align);
   t.field("bold", &UiText::bold);
+  t.field("raycastTarget", &UiText::raycastTarget);
 }
 
 }  // namespace fw

@@ -3,13 +3,13 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/render/text_layout.h"
 #include "platform/scene/component.h"
 
 namespace fw {
 
-enum class TextAlign { Left = 0, Center = 1, Right = 2 };
-
-// A text label in its rectangle.
+// A text label in its rectangle: centred vertically, aligned horizontally by `align`.
+// Labels let touches through unless they are made ray-cast targets.
 class UiText : public Component {
   FW_COMPONENT(UiText)
  public:
@@ -18,6 +18,7 @@ class UiText : public Component {
   float fontSize = 32.0f;  // reference units
   TextAlign align = TextAlign::Center;
   bool bold = false;
+  bool raycastTarget = false;
 };
 
 }  // namespace fw
