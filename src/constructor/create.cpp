@@ -1,0 +1,327 @@
+#include "constructor/create.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "constructor/effect_button.h"
+#include "constructor/preset_file.h"
+#include "constructor/zarad_button.h"
+#include "constructor/zarad_copy.h"
+#include "constructor/zarad_save.h"
+#include "platform/graphics/screen.h"
+#include "platform/scene/node.h"
+#include "platform/scene/world.h"
+#include "platform/storage/data_folder.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_group.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_slider.h"
+#include "platform/ui/ui_text.h"
+#include "platform/ui/ui_text_input.h"
+
+namespace fw {
+
+void Create::reflect(TypeBuilder<Create>& t) {
+  t.base<Component>();
+  t.field("Main", &Create::Main);
+  t.field("Zarad", &Create::Zarad);
+  t.field("Save", &Create::Save);
+  t.field("Speed", &Create::Speed);
+  t.field("ZaradX", &Create::ZaradX);
+  t.field("SaveX", &Create::SaveX);
+  t.field("TargetPos", &Create::TargetPos);
+  t.field("Move", &Create::Move);
+  t.field("Active", &Create::Active);
+  t.field("SelectId", &Create::SelectId);
+  t.field("ZaradsList", &Create::ZaradsList);
+  t.field("ZaradS", &Create::ZaradS);
+  t.field("ZaradS2", &Create::ZaradS2);
+  t.field("Effects", &Create::Effects);
+  t.field("Colors", &Create::Colors);
+  t.field("ZaradsArray", &Create::ZaradsArray);
+  t.field("ZC", &Create::ZC);
+  t.field("StartInText", &Create::StartInText);
+  t.field("LifeTimeText", &Create::LifeTimeText);
+  t.field("EffectButtons", &Create::EffectButtons);
+  t.field("Eff1", &Create::Eff1);
+  t.field("Eff2", &Create::Eff2);
+  t.field("ColorSlider1", &Create::ColorSlider1);
+  t.field("ColorSlider2", &Create::ColorSlider2);
+  t.field("CSH1", &Create::CSH1);
+  t.field("CSH2", &Create::CSH2);
+  t.field("SaveText", &Create::SaveText);
+  t.field("SaveZaradsList", &Create::SaveZaradsList);
+  t.field("SavePlate", &Create::SavePlate);
+  t.field("SaveScroll", &Create::SaveScroll);
+  t.field("HelpScreen", &Create::HelpScreen);
+  t.field("BackButton", &Create::BackButton);
+  t.field("AutoZoomButton", &Create::AutoZoomButton);
+  t.field("MrtImage", &Create::MrtImage);
+  t.field("Mrt1Button", &Create::Mrt1Button);
+  t.field("Mrt2Button", &Create::Mrt2Button);
+  t.field("MrtSprite", &Create::MrtSprite);
+  t.field("MrtV", &Create::MrtV);
+  t.method("SetZarad", &Create::SetZarad);
+  t.method("SetSave", &Create::SetSave);
+  t.method("SetMain", &Create::SetMain);
+  t.method("ColorChange1", &Create::ColorChange1);
+  t.method("ColorChange2", &Create::ColorChange2);
+  t.method("ChangeStartIn", &Create::ChangeStartIn);
+  t.method("ChangeLifeTime", &Create::ChangeLifeTime);
+  t.method("ChangeEffect", &Create::ChangeEffect);
+  t.method("Help", &Create::Help);
+  t.method("ChangeMrt", &Create::ChangeMrt);
+  t.method("AddSave", &Create::AddSave);
+  t.method("CreateSaveButton", &Create::CreateSaveButton);
+  t.method("Load", &Create::Load);
+  t.method("DeleteSave", &Create::DeleteSave);
+  t.method("LoadPresets", &Create::LoadPresets);
+}
+
+void Create::start() {
+  // The side panels sit just beyond either edge of the screen, measured in the units the UI is
+  // laid out in (screen pixels when the screen has no scaled canvas).
+  float width = 0.0f;
+  if (const Screen* screen = world().service<Screen>()) {
+    width = float(screen->width);
+    for (const Node* n = &node(); n; n = n->parent())
+      if (const UiCanvas* canvas = n->get<UiCanvas>()) {
+        width = canvas->canvasSize({float(screen->width), float(screen->height)}).x;
+        break;
+      }
+  }
+  const int w = int(width);
+  ZaradX = w / 2 + 360;
+  SaveX = -(w / 2) - 360;
+  if (Zarad) Zarad->anchoredPosition = {float(ZaradX), 0.0f};
+  if (Save) Save->anchoredPosition = {float(SaveX), 0.0f};
+  CSH1 = ColorSlider1 ? ColorSlider1->handleImage() : nullptr;
+  CSH2 = ColorSlider2 ? ColorSlider2->handleImage() : nullptr;
+  LoadSaves();
+}
+
+void Create::update() {
+  if (!Move || !Main) return;
+  const glm::vec3 p(Main->anchoredPosition, 0.0f);
+  const float distance = glm::length(TargetPos - p);
+  if (distance != 0.0f) {
+    const float step = Speed * dt();
+    const glm::vec3 next = distance <= step ? TargetPos : p + (TargetPos - p) * (step / distance);
+    Main->anchoredPosition = {next.x, next.y};
+    return;
+  }
+  Move = false;
+  if (Active == 2) showPanel(Zarad, false);
+  if (Active == 1) showPanel(Save, false);
+  if (UiGroup* group = Main->get<UiGroup>()) group->interactable = true;
+  if (Active >= 1) {
+    setInteractable(BackButton, true);
+    setInteractable(AutoZoomButton, true);
+  }
+}
+
+void Create::StartMove() {
+  if (Main)
+    if (UiGroup* group = Main->get<UiGroup>()) group->interactable = false;
+  if (Active == 0) {
+    setInteractable(BackButton, false);
+    setInteractable(AutoZoomButton, false);
+  }
+  Move = true;
+}
+
+void Create::SetZarad(int Id) {
+  if (Id < 0 || Id >= int(ZaradsArray.size())) return;
+  const ChargeRow& row = ZaradsArray[size_t(Id)];
+  showPanel(Zarad, true);
+  TargetPos = {float(SaveX), 0.0f, 0.0f};
+  Active = 0;
+  SelectId = Id;
+  if (ZaradS) {
+    ZaradS->picture = effectIcon(row[ChargeColumn::kEffect1]);
+    ZaradS->color = color(row[ChargeColumn::kColor1]);
+  }
+  if (ZaradS2) {
+    ZaradS2->picture = effectIcon(row[ChargeColumn::kEffect2]);
+    ZaradS2->color = color(row[ChargeColumn::kColor2]);
+  }
+  if (LifeTimeText) LifeTimeText->text = IntToSting(row[ChargeColumn::kLifeTime]);
+  if (StartInText) StartInText->text = IntToSting(row[ChargeColumn::kStartIn]);
+  // Copies: the sliders' change handlers write back into the row while we read it.
+  const int c0 = row[ChargeColumn::kEffect1], c1 = row[ChargeColumn::kColor1];
+  const int c2 = row[ChargeColumn::kEffect2], c3 = row[ChargeColumn::kColor2];
+  Eff1 = c0;
+  if (EffectButton* b = effectButton(c0)) b->Selected(true);
+  if (ColorSlider1) ColorSlider1->setValue(float(c1));
+  if (CSH1) CSH1->color = color(c1);
+  Eff2 = c2;
+  if (EffectButton* b = effectButton(c2)) b->Selected(true);
+  if (ColorSlider2) ColorSlider2->setValue(float(c3));
+  if (CSH2) CSH2->color = color(c3);
+  StartMove();
+}
+
+void Create::SetSave() {
+  showPanel(Save, true);
+  TargetPos = {float(ZaradX), 0.0f, 0.0f};
+  Active = 0;
+  StartMove();
+}
+
+void Create::SetMain(int ActiveB) {
+  TargetPos = {0.0f, 0.0f, 0.0f};
+  Active = ActiveB;
+  if (ActiveB == 2) {
+    if (SelectId >= 0 && size_t(SelectId) < ZaradsList.size())
+      if (ZaradButton* b = ZaradsList[size_t(SelectId)].get()) b->Refresh();
+    if (EffectButton* b = effectButton(Eff1)) b->Selected(false);
+    if (EffectButton* b = effectButton(Eff2)) b->Selected(false);
+  }
+  StartMove();
+}
+
+void Create::ColorChange1() {
+  if (!ColorSlider1) return;
+  int k = int(ColorSlider1->value);
+  if (!Colors.empty()) k = std::clamp(k, 0, int(Colors.size()) - 1);
+  if (CSH1) CSH1->color = color(k);
+  ZaradsArray[size_t(SelectId)][ChargeColumn::kColor1] = k;
+  if (ZaradS) ZaradS->color = color(k);
+}
+
+void Create::ColorChange2() {
+  if (!ColorSlider2) return;
+  int k = int(ColorSlider2->value);
+  if (!Colors.empty()) k = std::clamp(k, 0, int(Colors.size()) - 1);
+  if (CSH2) CSH2->color = color(k);
+  ZaradsArray[size_t(SelectId)][ChargeColumn::kColor2] = k;
+  if (ZaradS2) ZaradS2->color = color(k);
+}
+
+void Create::ChangeStartIn(int T) {
+  int32_t& v = ZaradsArray[size_t(SelectId)][ChargeColumn::kStartIn];
+  v = std::max(std::min(v + T, 999), 10);
+  if (StartInText) StartInText->text = IntToSting(v);
+}
+
+void Create::ChangeLifeTime(int T) {
+  int32_t& v = ZaradsArray[size_t(SelectId)][ChargeColumn::kLifeTime];
+  v = std::max(std::min(v + T, 30), 10);
+  if (LifeTimeText) LifeTimeText->text = IntToSting(v);
+}
+
+void Create::ChangeEffect(int id) {
+  ChargeRow& row = ZaradsArray[size_t(SelectId)];
+  if (id <= 4) {
+    if (ZaradS) ZaradS->picture = effectIcon(id);
+    row[ChargeColumn::kEffect1] = id;
+    if (EffectButton* b = effectButton(Eff1)) b->Selected(false);
+    Eff1 = id;
+  } else {
+    if (ZaradS2) ZaradS2->picture = effectIcon(id);
+    row[ChargeColumn::kEffect2] = id;
+    if (EffectButton* b = effectButton(Eff2)) b->Selected(false);
+    Eff2 = id;
+  }
+}
+
+void Create::Help() {
+  if (HelpScreen) HelpScreen->setActive(!HelpScreen->activeSelf());
+}
+
+void Create::ChangeMrt(bool i) {
+  if (Mrt1Button) Mrt1Button->interactable = i;
+  if (Mrt2Button) Mrt2Button->interactable = !i;
+  if (MrtImage && MrtSprite.size() > (i ? 1u : 0u)) MrtImage->picture = MrtSprite[i ? 1 : 0];
+  MrtV = i;
+}
+
+void Create::AddSave() {
+  if (!SaveText) return;
+  const std::string text = SaveText->text;
+  const bool blank = std::all_of(text.begin(), text.end(), [](unsigned char ch) { return std::isspace(ch); });
+  if (!blank && SaveZaradsList.size() < kMaxPresets) {
+    fw::Save entry(text);
+    entry.ZaradsArray = ZaradsArray;
+    SaveZaradsList.push_back(std::move(entry));
+    SaveToFile();
+    CreateSaveButton(text);
+  }
+  SaveText->setText("");
+}
+
+void Create::CreateSaveButton(const std::string& s) {
+  if (!SavePlate || !SaveScroll) return;
+  ZaradSave* plate = world().instantiateUnder(SavePlate->node(), &SaveScroll->node()).get<ZaradSave>();
+  if (!plate) return;
+  if (plate->NameText) plate->NameText->text = s;
+  plate->Create = this;
+}
+
+void Create::Load(int id) {
+  if (id < 0 || size_t(id) >= SaveZaradsList.size()) return;
+  ZaradsArray = SaveZaradsList[size_t(id)].ZaradsArray;
+  refreshChargeButtons();
+  SetMain(1);
+}
+
+void Create::DeleteSave(int id) {
+  if (id < 0 || size_t(id) >= SaveZaradsList.size()) return;
+  SaveZaradsList.erase(SaveZaradsList.begin() + id);
+  SaveToFile();
+}
+
+void Create::LoadPresets(int f) {
+  if (f >= 0 && f < kBuiltInProgramCount) ZaradsArray = builtInProgram(f);
+  refreshChargeButtons();
+}
+
+void Create::LoadSaves() {
+  const DataFolder* folder = world().service<DataFolder>();
+  if (!folder) return;
+  const PresetFile file(folder->file(PresetFile::kFileName));
+  if (!file.exists()) return;
+  std::optional<std::vector<fw::Save>> stored = file.read();
+  if (!stored) {
+    // The next save replaces the file; keep the unreadable one aside rather than lose it.
+    file.setAsideUnreadable();
+    return;
+  }
+  SaveZaradsList = std::move(*stored);
+  for (const fw::Save& entry : SaveZaradsList) CreateSaveButton(entry.Name);
+}
+
+void Create::SaveToFile() {
+  const DataFolder* folder = world().service<DataFolder>();
+  if (!folder) return;
+  PresetFile(folder->file(PresetFile::kFileName)).write(SaveZaradsList, saveProgressHook);
+}
+
+void Create::refreshChargeButtons() {
+  for (size_t i = 0; i < ZaradsList.size() && i < ZaradsArray.size(); ++i)
+    if (ZaradButton* b = ZaradsList[i].get()) b->Refresh();
+}
+
+void Create::showPanel(const Ref<UiRect>& panel, bool shown) {
+  if (panel) panel->node().setActive(shown);
+}
+
+void Create::setInteractable(const Ref<UiButton>& button, bool interactable) {
+  if (button) button->interactable = interactable;
+}
+
+glm::vec4 Create::color(int index) const {
+  return (index >= 0 && size_t(index) < Colors.size()) ? Colors[size_t(index)] : glm::vec4(1.0f);
+}
+
+PicturePtr Create::effectIcon(int id) const {
+  return (id >= 0 && size_t(id) < Effects.size()) ? Effects[size_t(id)] : nullptr;
+}
+
+EffectButton* Create::effectButton(int id) const {
+  return (id >= 0 && size_t(id) < EffectButtons.size()) ? EffectButtons[size_t(id)].get() : nullptr;
+}
+
+}  // namespace fw

@@ -1,0 +1,114 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "constructor/charge_table.h"
+#include "constructor/save.h"
+#include "platform/scene/component.h"
+#include "platform/ui/picture.h"
+
+namespace fw {
+
+class UiRect;
+class UiImage;
+class UiText;
+class UiSlider;
+class UiTextInput;
+class UiButton;
+class ZaradButton;
+class ZaradCopy;
+class EffectButton;
+class ZaradSave;
+
+// The battery constructor screen, on the node named "Create": a strip of three panels (charge
+// list, one charge's editor, presets) that slides as one piece, the charge table the
+// constructed battery fires, the user's presets and the file that keeps them.
+class Create : public Component {
+  FW_COMPONENT(Create)
+ public:
+  static constexpr size_t kMaxPresets = 100;
+
+  Ref<UiRect> Main;
+  Ref<UiRect> Zarad;
+  Ref<UiRect> Save;
+  float Speed = 0.0f;
+  int ZaradX = 0;
+  int SaveX = 0;
+  glm::vec3 TargetPos{0.0f};
+  bool Move = false;
+  int Active = 0;  // slide mode: 0 out to a side panel, 1 back from presets, 2 back from a charge
+  int SelectId = 0;
+  std::vector<Ref<ZaradButton>> ZaradsList;
+  Ref<UiImage> ZaradS;
+  Ref<UiImage> ZaradS2;
+  std::vector<PicturePtr> Effects;
+  std::vector<glm::vec4> Colors;
+  ChargeTable ZaradsArray = builtInProgram(0);
+  Ref<ZaradCopy> ZC;
+  Ref<UiText> StartInText;
+  Ref<UiText> LifeTimeText;
+  std::vector<Ref<EffectButton>> EffectButtons;
+  int Eff1 = 0;
+  int Eff2 = 5;
+  Ref<UiSlider> ColorSlider1;
+  Ref<UiSlider> ColorSlider2;
+  Ref<UiImage> CSH1;
+  Ref<UiImage> CSH2;
+  Ref<UiTextInput> SaveText;
+  std::vector<fw::Save> SaveZaradsList;
+  Ref<ZaradSave> SavePlate;
+  Ref<UiRect> SaveScroll;
+  Ref<Node> HelpScreen;
+  Ref<UiButton> BackButton;
+  Ref<UiButton> AutoZoomButton;
+  Ref<UiImage> MrtImage;
+  Ref<UiButton> Mrt1Button;
+  Ref<UiButton> Mrt2Button;
+  std::vector<PicturePtr> MrtSprite;
+  bool MrtV = false;
+
+  // Panel strip.
+  void SetZarad(int Id);
+  void SetSave();
+  void SetMain(int ActiveB);
+  // Editing the open charge.
+  void ColorChange1();
+  void ColorChange2();
+  void ChangeStartIn(int T);
+  void ChangeLifeTime(int T);
+  void ChangeEffect(int id);
+  void Help();
+  void ChangeMrt(bool i);
+  // Presets.
+  void AddSave();
+  void CreateSaveButton(const std::string& s);
+  void Load(int id);
+  void DeleteSave(int id);
+  void LoadPresets(int f);
+
+  // Tenths of a second as the labels show them: 28 -> "2.8".
+  static std::string IntToSting(int i) { return formatTenths(i); }
+
+  // Tests abandon preset writes half-way through this (see writeFileAtomic).
+  std::function<bool(size_t)> saveProgressHook;
+
+  void start() override;
+  void update() override;
+
+ private:
+  void StartMove();
+  void SaveToFile();
+  void LoadSaves();
+  void refreshChargeButtons();
+  void showPanel(const Ref<UiRect>& panel, bool shown);
+  void setInteractable(const Ref<UiButton>& button, bool interactable);
+  glm::vec4 color(int index) const;
+  PicturePtr effectIcon(int id) const;
+  EffectButton* effectButton(int id) const;
+};
+
+}  // namespace fw

@@ -1,0 +1,33 @@
+#include "constructor/zarad_save.h"
+
+#include "constructor/create.h"
+#include "platform/scene/node.h"
+#include "platform/scene/world.h"
+
+namespace fw {
+
+void ZaradSave::reflect(TypeBuilder<ZaradSave>& t) {
+  t.base<Selectable>();
+  t.field("NameText", &ZaradSave::NameText);
+  t.field("Create", &ZaradSave::Create);
+  t.method("Delete", &ZaradSave::Delete);
+}
+
+int ZaradSave::index() const { return int(node().siblingIndex()); }
+
+void ZaradSave::onUiClick(const PointerEvent&) {
+  if (Create) Create->Load(index());
+}
+
+void ZaradSave::Delete() {
+  if (!node().parent()) return;  // already on its way out
+  if (Create) Create->DeleteSave(index());
+  // Leave the plate list at once, not at the end of the frame, so that the plates behind it
+  // take their new indices before anything else in this frame asks for them.
+  Node& self = node();
+  self.setParent(nullptr, false);
+  self.setActive(false);
+  world().destroy(self);
+}
+
+}  // namespace fw
