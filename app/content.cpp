@@ -1,5 +1,6 @@
 #include "app/content.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include <unistd.h>
@@ -46,11 +47,12 @@ bool Content::load() {
     if (!c) why = "no recipe data/sounds/" + name + ".json";
     return c;
   });
-  // A picture names a generated texture or a .png under the data folder.
-  assets_.registerKind("picture", [this](const std::string& name, std::string& why) -> std::shared_ptr<const void> {
+  // A picture names a generated texture or a .png under the data folder. A missing picture
+  // file is not worth refusing to start over: it is reported and shows as a plain tile.
+  assets_.registerKind("picture", [this](const std::string& name, std::string&) -> std::shared_ptr<const void> {
     if (name.size() > 4 && name.substr(name.size() - 4) == ".png" && !std::filesystem::exists(dataDir_ / name)) {
-      why = "no file " + (dataDir_ / name).string();
-      return nullptr;
+      std::fprintf(stderr, "fireworks: no picture file %s\n", (dataDir_ / name).string().c_str());
+      return std::make_shared<Picture>(Picture{name, ""});
     }
     return std::make_shared<Picture>(Picture{name, name});
   });

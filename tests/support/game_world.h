@@ -2,6 +2,8 @@
 // A small headless world for driving the system's components frame by frame: fixed frame
 // time, fixed seed, a silent audio backend, a portrait screen, touch input and preferences in a
 // temporary folder.
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -36,7 +38,8 @@ class GameWorld {
   static constexpr double kDt = 1.0 / 60.0;
 
   explicit GameWorld(const std::string& name, uint64_t seed = 1234) : world(seed) {
-    dir = std::filesystem::temp_directory_path() / ("fw_game_" + name);
+    // Tests run in parallel processes: each gets a folder of its own.
+    dir = std::filesystem::temp_directory_path() / ("fw_game_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     world.clock().setFixedFrameTime(kDt);
