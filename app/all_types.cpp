@@ -3,6 +3,7 @@
 #include "ads/em_ads.h"
 #include "app/demo_director.h"
 #include "camera/camera_controller.h"
+#include "camera/pointer_handler.h"
 #include "ignition/fitil.h"
 #include "ignition/fitilold.h"
 #include "platform/effects/particle_emitter.h"
@@ -12,13 +13,20 @@
 #include "platform/graphics/point_light.h"
 #include "platform/scene/type_info.h"
 #include "platform/sound/sound_source.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/ui_button.h"
+#include "platform/ui/ui_canvas.h"
 #include "platform/ui/ui_group.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_scroll_rect.h"
+#include "platform/ui/ui_slider.h"
 #include "platform/ui/ui_text.h"
+#include "platform/ui/ui_text_input.h"
+#include "shell/fps.h"
 #include "shell/menu.h"
 #include "shell/pyrotechnics.h"
+#include "shell/scene_loader.h"
 #include "shell/show.h"
 
 // Subsystems that add their own types register them through one function each.
@@ -50,11 +58,19 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<UiText>();
   r.add<UiGroup>();
   r.add<UiButton>();
+  r.add<UiCanvas>();
+  r.add<Selectable>();
+  r.add<UiSlider>();
+  r.add<UiTextInput>();
+  r.add<UiScrollRect>();
   // Application shell, camera, ignition, advertising.
   r.add<Pyrotechnics>();
   r.add<Menu>();
   r.add<Show>();
   r.add<CameraController>();
+  r.add<PointerHandler>();
+  r.add<SceneLoader>();
+  r.add<FPS>();
   r.add<fitil>();
   r.add<fitilold>();
   r.add<EmAds>();
