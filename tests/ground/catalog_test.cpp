@@ -1,0 +1,11 @@
+#include <gtest/gtest.h>
+
+#include "content_world.h"
+
+namespace fw::test {
+namespace {
+
+TEST(GroundCatalog, Placeholder) {}
+
+}  // namespace
+}  // namespace fw::test
