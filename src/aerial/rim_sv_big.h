@@ -1,0 +1,40 @@
+#pragma once
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/audio/sound_clip.h"
+#include "platform/effects/particle_emitter.h"
+#include "platform/scene/component.h"
+#include "platform/sound/sound_source.h"
+
+namespace fw {
+
+// A roman candle on an item root beside its own item base: on `Boom` a fountain, then 31 stars
+// over six tubes (see roman_candle_salvo.h).
+class RimSvBig : public Component {
+  FW_COMPONENT(RimSvBig)
+ public:
+  std::vector<glm::vec3> ShotsPos;
+  float WaitMin = 0.0f;
+  float WaitMax = 0.0f;
+  Ref<ParticleEmitter> Shot;
+  Ref<ParticleEmitter> ShotNew;
+  Ref<ParticleEmitter> Snarad;
+  std::vector<Ref<ParticleEmitter>> Zarads;
+  Ref<ParticleEmitter> Fontan;
+  std::vector<SoundClipPtr> ShotSounds;
+  std::vector<SoundClipPtr> ZaradSound;
+  std::vector<SoundClipPtr> TreskSound;
+  SoundClipPtr FontanSound;
+  int Step = 0;
+  int ZaradCount = 0;
+  Ref<SoundSource> ShotAudio;
+  Ref<SoundSource> ZaradAudio;
+
+  void Boom();
+
+  void start() override;
+};
+
+}  // namespace fw
