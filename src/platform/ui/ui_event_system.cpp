@@ -168,6 +168,7 @@ PointerEvent UiEventSystem::event(const Finger& f) const {
     e.canvasScale = canvas->scale;
     e.canvasPosition = glm::vec2(f.position.x, screen_.y - f.position.y) / canvas->scale;
     e.canvasDelta = glm::vec2(f.delta.x, -f.delta.y) / canvas->scale;
+    e.canvasPressPosition = glm::vec2(f.pressPosition.x, screen_.y - f.pressPosition.y) / canvas->scale;
   }
   return e;
 }
@@ -228,7 +229,7 @@ void UiEventSystem::moved(Finger& f, Node* hit) {
 }
 
 void UiEventSystem::ended(Finger& f, Node* hit, bool canceled) {
-  hover(f, hit);
+  if (!canceled) hover(f, hit);
   const PointerEvent e = event(f);
   deliver<UiPointerUpHandler>(f.press.get(), [&](UiPointerUpHandler& h) { h.onPointerUp(e); });
   if (!canceled && f.eligibleForClick && f.press && f.press.get() == handlerNode<UiClickHandler>(hit))

@@ -18,6 +18,7 @@ struct PointerEvent {
   glm::vec2 pressPosition{0.0f};  // where the touch began, pixels
   glm::vec2 canvasPosition{0.0f};  // `position` in the units of the touched canvas (origin bottom left)
   glm::vec2 canvasDelta{0.0f};     // `delta` in canvas units (y up)
+  glm::vec2 canvasPressPosition{0.0f};
   float canvasScale = 1.0f;        // pixels per canvas unit
   // True once the touch has moved farther than the drag threshold from where it began.
   bool wasDragged = false;

@@ -135,7 +135,8 @@ void UiScrollRect::onBeginDrag(const PointerEvent& e) {
   dragging_ = true;
   snapping_ = false;
   velocity_ = glm::vec2(0.0f);
-  pointerStart_ = e.canvasPosition;
+  // From where the touch began, so the content stays under the finger past the drag threshold.
+  pointerStart_ = e.canvasPressPosition;
   contentStart_ = content->anchoredPosition;
   previousPosition_ = contentStart_;
   dragStartPage_ = nearestPage(contentStart_);
@@ -213,6 +214,7 @@ void UiScrollRect::update() {
     if (axes()[axis] == 0.0f) continue;
     if (movementType == ScrollMovement::Elastic && back[axis] != 0.0f) {
       position[axis] = smoothDamp(position[axis], position[axis] + back[axis], velocity_[axis], elasticity, step);
+      if (std::abs(velocity_[axis]) < 1.0f) velocity_[axis] = 0.0f;
     } else if (inertia) {
       velocity_[axis] *= std::pow(decelerationRate, step);
       if (std::abs(velocity_[axis]) < 1.0f) velocity_[axis] = 0.0f;
