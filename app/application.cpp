@@ -9,6 +9,7 @@
 #include "app/content.h"
 #include "app/recorder.h"
 #include "app/script_player.h"
+#include "app/thumbnails.h"
 #include "app/touch_tracker.h"
 #include "app/trace_file.h"
 #include "platform/audio/audio_backend_factory.h"
@@ -106,7 +107,11 @@ int listItems(World& world, Content& content) {
 
 int runApplication(const Options& given) {
   Options o = given;
-  const bool headless = o.headless || !hasDisplay();
+  const bool headless = o.headless || o.thumbnails || !hasDisplay();
+  if (o.width == 0) {
+    o.width = headless ? 720 : 540;
+    o.height = headless ? 1280 : 960;
+  }
   if (headless) {
     if (o.fixedDt <= 0.0) o.fixedDt = 1.0 / 60.0;
     if (o.seed == 0) o.seed = 1;
@@ -167,6 +172,12 @@ int runApplication(const Options& given) {
   }
   screen->width = context->width();
   screen->height = context->height();
+  if (o.thumbnails) {
+    const int n = renderThumbnails(content, *context, *renderer, 256);
+    std::cerr << "fireworks: wrote " << n << " catalog pictures under " << (content.dataDir() / "thumbs").string()
+              << "\n";
+    return 0;
+  }
 
   Recorder recorder;
   if (!o.outDir.empty() && !recorder.open(o.outDir, o.captureFps, error)) {

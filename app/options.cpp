@@ -23,7 +23,7 @@ bool toU64(const std::string& s, uint64_t& out) {
 const char* usageText() {
   return "usage: fireworks [options]\n"
          "  --headless          render offscreen (EGL, no display needed); automatic without a display\n"
-         "  --size WxH          frame size in pixels (default 1280x720)\n"
+         "  --size WxH          frame size in pixels (default 540x960 in a window, 720x1280 headless)\n"
          "  --seed N            random seed (default: from the clock; a headless run uses 1)\n"
          "  --fixed-dt S        fixed frame time in seconds (a headless run uses 1/60)\n"
          "  --seconds S         stop after S seconds of running time\n"
@@ -35,6 +35,7 @@ const char* usageText() {
          "  --script FILE       replay timed taps, drags, pinches, screenshots and calls\n"
          "  --demo NAME         run a built-in demo (\"show\": a night of fireworks)\n"
          "  --list-items        print the catalog as JSON and exit\n"
+         "  --thumbnails        render every item's catalog picture into the scene data and exit\n"
          "  --help              this text\n";
 }
 
@@ -57,6 +58,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       o.help = true;
     } else if (flag == "--list-items") {
       o.listItems = true;
+    } else if (flag == "--thumbnails") {
+      o.thumbnails = true;
     } else if (flag == "--size") {
       if (!value(v)) return std::nullopt;
       const size_t x = v.find('x');

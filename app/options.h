@@ -7,8 +7,8 @@ namespace fw {
 // The command line of the fireworks executable.
 struct Options {
   bool headless = false;
-  int width = 1280;
-  int height = 720;
+  int width = 0;  // 0: 540x960 in a window, 720x1280 headless (a phone held upright)
+  int height = 0;
   uint64_t seed = 0;  // 0: from the clock
   double fixedDt = 0.0;  // 0: measured frame times (a headless run uses 1/60)
   double seconds = 0.0;  // 0: until quit (a headless run without a script uses 10)
@@ -20,6 +20,7 @@ struct Options {
   std::string scriptFile;
   std::string demo;
   bool listItems = false;
+  bool thumbnails = false;
   bool help = false;
 };
 

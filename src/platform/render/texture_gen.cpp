@@ -161,7 +161,8 @@ const std::vector<std::string>& generatedTextureNames() {
       "white",        "soft_dot",    "spark",       "smoke",        "colour_sheet", "flare",
       "ring",         "confetti",    "paper_red",   "paper_blue",   "paper_green",  "paper_yellow",
       "paper_purple", "paper_black", "paper_stripes", "cardboard",  "fuse",         "ground",
-      "scorch"};
+      "scorch",       "ui_panel",    "ui_button",   "ui_circle",    "ui_ring",      "icon_zoom_in",
+      "icon_zoom_out", "icon_autozoom_on", "icon_autozoom_off", "icon_back", "icon_close"};
   return names;
 }
 
@@ -194,6 +195,7 @@ Image generateTexture(std::string_view name) {
   if (name == "fuse") return fuse(64, 128);
   if (name == "ground") return ground(512);
   if (name == "scorch") return scorch(256);
+  if (name.substr(0, 3) == "ui_" || name.substr(0, 5) == "icon_") return uiShape(name, 128);
   return {};
 }
 

@@ -9,7 +9,9 @@
 //   piece). Surfaces for item bodies and the ground are opaque colour:
 //   paper_red, paper_blue, paper_green, paper_yellow, paper_purple, paper_black, paper_stripes,
 //   cardboard, fuse (twisted cord, tiles along v), ground (grass and soil, height in alpha,
-//   tiles), scorch (a ground mark with alpha), white.
+//   tiles), scorch (a ground mark with alpha), white. UI shapes and icons are white in alpha:
+//   ui_panel, ui_button, ui_circle, ui_ring, icon_zoom_in, icon_zoom_out, icon_autozoom_on,
+//   icon_autozoom_off, icon_back, icon_close.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,7 @@ Image cardboard(int size);
 Image fuse(int width, int height);
 Image ground(int size);
 Image scorch(int size);
+Image uiShape(std::string_view name, int size);
 }  // namespace texgen
 
 }  // namespace fw

@@ -1,0 +1,101 @@
+#include "app/thumbnails.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/content.h"
+#include "platform/graphics/mesh_renderer.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/image.h"
+#include "platform/render/graphics_context.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/world.h"
+#include "shell/pyrotechnics.h"
+
+namespace fw {
+namespace {
+// World-space bounds of every mesh under a node.
+bool meshBounds(const Node& n, glm::vec3& lo, glm::vec3& hi) {
+  bool any = false;
+  if (const MeshRenderer* m = n.get<MeshRenderer>(); m && m->enabled() && n.activeSelf()) {
+    const glm::mat4 model = glm::scale(glm::translate(n.worldMatrix(), m->meshOffset), m->meshScale);
+    for (int c = 0; c < 8; ++c) {
+      const glm::vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
+      const glm::vec3 p = glm::vec3(model * glm::vec4(corner, 1.0f));
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+    any = true;
+  }
+  for (size_t i = 0; i < n.childCount(); ++i)
+    if (n.child(i)->activeSelf()) any |= meshBounds(*n.child(i), lo, hi);
+  return any;
+}
+}  // namespace
+
+int renderThumbnails(Content& content, GraphicsContext& context, Renderer& renderer, int size) {
+  int written = 0;
+  context.resize(size, size);
+  for (const std::string& id : content.scenes().templateIds()) {
+    Node* tmpl = content.scenes().findTemplate(id);
+    const Pyrotechnics* item = tmpl ? tmpl->get<Pyrotechnics>() : nullptr;
+    if (!item || !item->_sprite || item->_sprite->name.rfind("thumbs/", 0) != 0) continue;
+    // A world of its own per item, so nothing is lit or running.
+    World world(1);
+    Node& shown = world.cloneToTemplateStore(*tmpl, nullptr);
+    shown.setPosition({0.0f, item->_height, 0.0f});
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    if (!meshBounds(shown, lo, hi)) continue;
+    const glm::vec3 centre = (lo + hi) * 0.5f;
+    const float radius = std::max(0.05f, glm::length(hi - lo) * 0.5f);
+    const float fov = 30.0f;
+    const float distance = radius / std::tan(glm::radians(fov) * 0.5f) * 1.15f;
+    const glm::vec3 eye = centre + glm::normalize(glm::vec3(0.35f, 0.45f, -1.0f)) * distance;
+
+    DrawList list;
+    list.camera = CameraDraw::lookAt(eye, centre, fov);
+    list.camera.nearPlane = std::max(0.01f, distance - radius * 3.0f);
+    list.camera.farPlane = distance + 500.0f;
+    std::vector<const Node*> stack{&shown};
+    while (!stack.empty()) {
+      const Node* n = stack.back();
+      stack.pop_back();
+      if (!n->activeSelf()) continue;
+      if (const MeshRenderer* m = n->get<MeshRenderer>(); m && m->enabled()) {
+        MeshDraw d;
+        d.mesh = m->mesh;
+        d.model = glm::scale(glm::translate(n->worldMatrix(), m->meshOffset), m->meshScale);
+        if (const Material* mat = m->sharedMaterial()) {
+          d.material.texture.name = mat->texture;
+          d.material.tint = mat->tint;
+          d.material.tiling = mat->tiling;
+          d.material.offset = mat->offset;
+          d.material.emission = mat->emission;
+          d.material.unlit = mat->unlit;
+        }
+        list.meshes.push_back(d);
+      }
+      for (size_t i = 0; i < n->childCount(); ++i) stack.push_back(n->child(i));
+    }
+    // A warm key light by the camera and a cool rim light behind, as on a product shot.
+    list.lights.push_back({eye + glm::vec3(radius, radius * 2.0f, 0.0f), {1.0f, 0.85f, 0.7f}, 3.0f, distance * 4.0f, true});
+    list.lights.push_back({centre + glm::vec3(-radius * 2.0f, radius * 2.0f, radius * 3.0f), {0.5f, 0.6f, 1.0f}, 1.5f,
+                           radius * 8.0f, true});
+    list.environment.exposure = 1.4f;
+    renderer.render(list, size, size);
+    Image image = renderer.capture();
+    const std::filesystem::path file = content.dataDir() / item->_sprite->name;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (writePng(file.string(), image)) {
+      ++written;
+    } else {
+      std::fprintf(stderr, "fireworks: cannot write %s\n", file.string().c_str());
+    }
+  }
+  return written;
+}
+
+}  // namespace fw

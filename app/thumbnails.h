@@ -1,0 +1,16 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace fw {
+
+class Content;
+class Renderer;
+class GraphicsContext;
+
+// Renders a catalog picture for every item template whose `_sprite` names a file under
+// thumbs/: the item standing on the ground at night, lit from the front, framed to fill the
+// tile. Writes into the scene-data folder. Returns how many were written; messages go to stderr.
+int renderThumbnails(Content& content, GraphicsContext& context, Renderer& renderer, int size);
+
+}  // namespace fw
