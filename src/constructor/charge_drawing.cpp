@@ -7,26 +7,18 @@ namespace {
 
 bool validRow(int id) { return id >= 0 && id < int(ChargeTable{}.size()); }
 
-glm::vec4 paletteColor(const Create& c, int index) {
-  return (index >= 0 && size_t(index) < c.Colors.size()) ? c.Colors[size_t(index)] : glm::vec4(1.0f);
-}
-
-PicturePtr effectIcon(const Create& c, int id) {
-  return (id >= 0 && size_t(id) < c.Effects.size()) ? c.Effects[size_t(id)] : nullptr;
-}
-
 }  // namespace
 
 void drawCharge(const Create& create, int id, UiImage* eff1, UiImage* eff2) {
   if (!validRow(id)) return;
   const ChargeRow& row = create.ZaradsArray[size_t(id)];
   if (eff1) {
-    eff1->picture = effectIcon(create, row[ChargeColumn::kEffect1]);
-    eff1->color = paletteColor(create, row[ChargeColumn::kColor1]);
+    eff1->picture = create.effectIcon(row[ChargeColumn::kEffect1]);
+    eff1->color = create.paletteColor(row[ChargeColumn::kColor1]);
   }
   if (eff2) {
-    eff2->picture = effectIcon(create, row[ChargeColumn::kEffect2]);
-    eff2->color = paletteColor(create, row[ChargeColumn::kColor2]);
+    eff2->picture = create.effectIcon(row[ChargeColumn::kEffect2]);
+    eff2->color = create.paletteColor(row[ChargeColumn::kColor2]);
   }
 }
 

@@ -141,11 +141,11 @@ void Create::SetZarad(int Id) {
   SelectId = Id;
   if (ZaradS) {
     ZaradS->picture = effectIcon(row[ChargeColumn::kEffect1]);
-    ZaradS->color = color(row[ChargeColumn::kColor1]);
+    ZaradS->color = paletteColor(row[ChargeColumn::kColor1]);
   }
   if (ZaradS2) {
     ZaradS2->picture = effectIcon(row[ChargeColumn::kEffect2]);
-    ZaradS2->color = color(row[ChargeColumn::kColor2]);
+    ZaradS2->color = paletteColor(row[ChargeColumn::kColor2]);
   }
   if (LifeTimeText) LifeTimeText->text = IntToSting(row[ChargeColumn::kLifeTime]);
   if (StartInText) StartInText->text = IntToSting(row[ChargeColumn::kStartIn]);
@@ -155,11 +155,11 @@ void Create::SetZarad(int Id) {
   Eff1 = c0;
   if (EffectButton* b = effectButton(c0)) b->Selected(true);
   if (ColorSlider1) ColorSlider1->setValue(float(c1));
-  if (CSH1) CSH1->color = color(c1);
+  if (CSH1) CSH1->color = paletteColor(c1);
   Eff2 = c2;
   if (EffectButton* b = effectButton(c2)) b->Selected(true);
   if (ColorSlider2) ColorSlider2->setValue(float(c3));
-  if (CSH2) CSH2->color = color(c3);
+  if (CSH2) CSH2->color = paletteColor(c3);
   StartMove();
 }
 
@@ -186,18 +186,18 @@ void Create::ColorChange1() {
   if (!ColorSlider1) return;
   int k = int(ColorSlider1->value);
   if (!Colors.empty()) k = std::clamp(k, 0, int(Colors.size()) - 1);
-  if (CSH1) CSH1->color = color(k);
+  if (CSH1) CSH1->color = paletteColor(k);
   ZaradsArray[size_t(SelectId)][ChargeColumn::kColor1] = k;
-  if (ZaradS) ZaradS->color = color(k);
+  if (ZaradS) ZaradS->color = paletteColor(k);
 }
 
 void Create::ColorChange2() {
   if (!ColorSlider2) return;
   int k = int(ColorSlider2->value);
   if (!Colors.empty()) k = std::clamp(k, 0, int(Colors.size()) - 1);
-  if (CSH2) CSH2->color = color(k);
+  if (CSH2) CSH2->color = paletteColor(k);
   ZaradsArray[size_t(SelectId)][ChargeColumn::kColor2] = k;
-  if (ZaradS2) ZaradS2->color = color(k);
+  if (ZaradS2) ZaradS2->color = paletteColor(k);
 }
 
 void Create::ChangeStartIn(int T) {
@@ -312,7 +312,7 @@ void Create::setInteractable(const Ref<UiButton>& button, bool interactable) {
   if (button) button->interactable = interactable;
 }
 
-glm::vec4 Create::color(int index) const {
+glm::vec4 Create::paletteColor(int index) const {
   return (index >= 0 && size_t(index) < Colors.size()) ? Colors[size_t(index)] : glm::vec4(1.0f);
 }
 

@@ -90,6 +90,11 @@ class Create : public Component {
   void DeleteSave(int id);
   void LoadPresets(int f);
 
+  // Palette and icon lookups by values from the table, which a preset file may fill with
+  // anything: an index with no entry gives white or no icon.
+  glm::vec4 paletteColor(int index) const;
+  PicturePtr effectIcon(int id) const;
+
   // Tenths of a second as the labels show them: 28 -> "2.8".
   static std::string IntToSting(int i) { return formatTenths(i); }
 
@@ -106,8 +111,6 @@ class Create : public Component {
   void refreshChargeButtons();
   void showPanel(const Ref<UiRect>& panel, bool shown);
   void setInteractable(const Ref<UiButton>& button, bool interactable);
-  glm::vec4 color(int index) const;
-  PicturePtr effectIcon(int id) const;
   EffectButton* effectButton(int id) const;
 };
 
