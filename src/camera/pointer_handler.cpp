@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/scene/node.h"
+
 namespace fw {
 
 void PointerHandlerEvent::subscribe(const Callback& c) {
