@@ -25,7 +25,6 @@ namespace fw {
 
 class Node;
 class World;
-struct Touch;
 class UiTextInput;
 
 class UiEventSystem {
