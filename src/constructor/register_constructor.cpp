@@ -4,6 +4,7 @@
 #include "constructor/create_mrt.h"
 #include "constructor/crt_mrt_snarad.h"
 #include "constructor/effect_button.h"
+#include "constructor/plate_list.h"
 #include "constructor/time_button.h"
 #include "constructor/zarad_button.h"
 #include "constructor/zarad_button1.h"
@@ -15,6 +16,7 @@ namespace fw {
 void registerConstructorTypes(TypeRegistry& r) {
   r.add<Create>();
   r.add<ZaradSave>();
+  r.add<PlateList>();
   r.add<ZaradButton>();
   r.add<ZaradButton1>();
   r.add<ZaradCopy>();

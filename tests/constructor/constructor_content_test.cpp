@@ -1,0 +1,120 @@
+// The constructor's scene data end to end: the screen template driven by touches through the
+// UI event system, and the battery item firing the screen's program.
+#include "constructor/create.h"
+#include "constructor/create_mrt.h"
+#include "constructor/crt_mrt_snarad.h"
+#include "constructor/zarad_button.h"
+#include "constructor/zarad_copy.h"
+#include "content_world.h"
+#include "platform/graphics/screen.h"
+#include "platform/storage/data_folder.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_event_system.h"
+
+namespace fw::test {
+namespace {
+
+class ConstructorContentTest : public testing::Test {
+ protected:
+  ConstructorContentTest() : game("constructor_content") {
+    game.world.setService(std::make_shared<Screen>(Screen{1280, 720}));
+    game.world.setService(std::make_shared<DataFolder>(game.dir / "data"));
+    UiEventSystem::install(game.world);
+  }
+  ~ConstructorContentTest() override { game.world.setTrace(nullptr); }
+
+  Create& openScreen() {
+    Node* tmpl = game.content.scenes().findTemplate("ConstructorScreen");
+    if (!tmpl) throw std::runtime_error("no ConstructorScreen template");
+    game.world.instantiateUnder(*tmpl, nullptr);
+    game.steps(1);
+    return *game.world.findByName("Create")->get<Create>();
+  }
+  // One finger along a straight path, one frame per point; it lifts at the last point.
+  void touchPath(const std::vector<glm::vec2>& points) {
+    for (size_t i = 0; i < points.size(); ++i) {
+      Touch t;
+      t.fingerId = 0;
+      t.position = points[i];
+      t.phase = i == 0 ? TouchPhase::Began : i + 1 == points.size() ? TouchPhase::Ended : TouchPhase::Moved;
+      game.touch().setTouches({t});
+      game.steps(1);
+    }
+    game.touch().setTouches({});
+    game.steps(1);
+  }
+  // The screen's centre is (640, 360) px; a charge button r sits in two rows of five.
+  static glm::vec2 chargeButton(int r) {
+    return {640.0f - 280.0f + 140.0f * float(r % 5), r < 5 ? 360.0f - 120.0f : 360.0f + 110.0f};
+  }
+
+  ContentWorld game;
+};
+
+TEST_F(ConstructorContentTest, TheScreenIsCompleteOnItsFirstFrame) {
+  ASSERT_TRUE(game.loaded) << game.content.error();
+  Create& c = openScreen();
+  EXPECT_EQ(c.ZaradsList.size(), 10u);
+  EXPECT_EQ(c.EffectButtons.size(), 9u);
+  EXPECT_EQ(c.Effects.size(), 9u);
+  EXPECT_EQ(c.MrtSprite.size(), 2u);
+  EXPECT_EQ(c.Colors.size(), 10u);
+  EXPECT_TRUE(c.CSH1 && c.CSH2 && c.SaveText && c.SavePlate && c.SaveScroll && c.ZC && c.HelpScreen);
+  EXPECT_EQ(c.ZaradX, 1000);
+  for (int r = 0; r < 10; ++r) {
+    SCOPED_TRACE(r);
+    ASSERT_TRUE(c.ZaradsList[size_t(r)]);
+    EXPECT_EQ(c.ZaradsList[size_t(r)]->Id, r);
+  }
+  EXPECT_FALSE(c.Zarad->node().activeSelf());
+  EXPECT_FALSE(c.Save->node().activeSelf());
+}
+
+TEST_F(ConstructorContentTest, ATapOpensAChargeAndADragCopiesOne) {
+  ASSERT_TRUE(game.loaded) << game.content.error();
+  Create& c = openScreen();
+  const ChargeTable before = c.ZaradsArray;
+  std::vector<glm::vec2> drag;
+  for (int i = 0; i <= 10; ++i) drag.push_back(glm::mix(chargeButton(2), chargeButton(7), float(i) / 10.0f));
+  touchPath(drag);
+  for (size_t col = 0; col < 5; ++col) EXPECT_EQ(c.ZaradsArray[7][col], before[2][col]) << col;
+  EXPECT_EQ(c.ZaradsArray[7][5], before[7][5]);
+  EXPECT_EQ(c.ZaradsArray[2], before[2]);
+  EXPECT_FALSE(c.Move);  // a drag is not a tap
+  EXPECT_EQ(c.ZC->RT->anchoredPosition, glm::vec2(-1000.0f, 1000.0f));
+
+  touchPath({chargeButton(3), chargeButton(3)});
+  EXPECT_EQ(c.SelectId, 3);
+  EXPECT_TRUE(c.Zarad->node().activeSelf());
+  game.steps(40);
+  EXPECT_FALSE(c.Move);
+  EXPECT_EQ(c.Main->anchoredPosition, glm::vec2(-1000.0f, 0.0f));
+  // The editor's "+" start button, now in the middle of the screen: one step of a tenth.
+  touchPath({{640.0f + 170.0f, 360.0f + 128.0f}, {640.0f + 170.0f, 360.0f + 128.0f}});
+  EXPECT_EQ(c.ZaradsArray[3][5], before[3][5] + 1);
+}
+
+TEST_F(ConstructorContentTest, TheBatteryFiresTheScreensProgram) {
+  ASSERT_TRUE(game.loaded) << game.content.error();
+  Create& c = openScreen();
+  c.LoadPresets(3);
+  Node& battery = game.place("CreateMrt");
+  CreateMrt& mrt = *battery.get<CreateMrt>();
+  game.steps(1);
+  battery.get<Pyrotechnics>()->activ = true;
+  game.runSeconds(8.0);
+  EXPECT_TRUE(mrt.Activ);
+  size_t shells = 0, burst = 0;
+  for (size_t i = 0; i < battery.childCount(); ++i)
+    if (CrtMrtSnarad* s = battery.child(i)->get<CrtMrtSnarad>()) {
+      ++shells;
+      if (!s->boom && s->BoomPartN && s->BoomPartN->node().position().y > 5.0f) ++burst;
+    }
+  EXPECT_EQ(shells, 10u);
+  EXPECT_EQ(burst, 10u);
+  EXPECT_GE(game.trace.of("sound", "clip", "bang").size() + game.trace.of("sound", "clip", "far_boom").size(), 10u);
+  EXPECT_EQ(game.trace.of("sound", "clip", "launch_thump").size(), 10u);
+}
+
+}  // namespace
+}  // namespace fw::test
