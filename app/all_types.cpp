@@ -24,7 +24,9 @@
 #include "platform/ui/ui_text.h"
 #include "platform/ui/ui_text_input.h"
 #include "shell/fps.h"
+#include "shell/catalog_pages.h"
 #include "shell/menu.h"
+#include "platform/ui/ui_row_layout.h"
 #include "shell/pyrotechnics.h"
 #include "shell/scene_loader.h"
 #include "shell/show.h"
@@ -75,6 +77,8 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<fitilold>();
   r.add<EmAds>();
   r.add<DemoDirector>();
+  r.add<CatalogPages>();
+  r.add<UiRowLayout>();
 #ifdef FW_HAVE_AERIAL
   registerAerialTypes(r);
 #endif

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <iostream>
 
@@ -26,7 +27,11 @@
 #include "platform/sound/sound_source.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/preferences.h"
-#include "platform/ui/ui_rect.h"
+#include "platform/core/scene_loading.h"
+#include "platform/input/tap_picker.h"
+#include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_event_system.h"
+#include "platform/ui/ui_layout.h"
 #include "shell/menu.h"
 #include "shell/pyrotechnics.h"
 
@@ -46,15 +51,57 @@ class AppState : public AppControl {
 
 bool hasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
-// The on-screen centre of a UI node's rectangle, with the canvas the size of the screen.
+// The on-screen centre of a UI node, as the UI lays it out this frame.
 std::optional<glm::vec2> uiNodeCenter(World& world, const std::string& path, const Screen& screen) {
   Node* n = world.findPath(path);
   if (!n || !n->activeInHierarchy()) return std::nullopt;
-  UiRect* r = n->get<UiRect>();
-  if (!r) return std::nullopt;
-  const glm::vec4 rect = r->canvasRect({float(screen.width), float(screen.height)});
-  return glm::vec2((rect.x + rect.z) * 0.5f, float(screen.height) - (rect.y + rect.w) * 0.5f);
+  for (const UiElement& e : layoutUi(world, {float(screen.width), float(screen.height)}))
+    if (e.node == n) return (e.screenMin + e.screenMax) * 0.5f;
+  return std::nullopt;
 }
+
+// Scene loads asked for by the loader scene: carried out between frames, so that the scene
+// being replaced is never in the middle of its own step.
+class AppSceneLoading : public SceneLoading {
+ public:
+  std::shared_ptr<const SceneLoadOperation> loadSceneAsync(int sceneIndex) override {
+    pending = std::make_shared<SceneLoadOperation>();
+    pendingIndex = sceneIndex;
+    return pending;
+  }
+  std::shared_ptr<SceneLoadOperation> pending;
+  int pendingIndex = -1;
+};
+
+// A touch is a tap on the 3-D view when it ends near where it began, without the UI under it.
+class TapDetector {
+ public:
+  std::vector<glm::vec2> taps(const std::vector<Touch>& touches, const TouchInput& input) {
+    std::vector<glm::vec2> out;
+    for (const Touch& t : touches) {
+      if (t.phase == TouchPhase::Began) {
+        starts_[t.fingerId] = {t.position, false};
+        if (input.overUi(t.fingerId)) starts_[t.fingerId].spoiled = true;
+      }
+      auto it = starts_.find(t.fingerId);
+      if (it == starts_.end()) continue;
+      if (glm::distance(t.position, it->second.at) > kSlop) it->second.spoiled = true;
+      if (t.ended()) {
+        if (t.phase == TouchPhase::Ended && !it->second.spoiled) out.push_back(t.position);
+        starts_.erase(it);
+      }
+    }
+    return out;
+  }
+
+ private:
+  static constexpr float kSlop = 12.0f;
+  struct Start {
+    glm::vec2 at;
+    bool spoiled;
+  };
+  std::map<int, Start> starts_;
+};
 
 // Where the item in play is on screen: the menu's current item, or the first lit-able item.
 std::optional<glm::vec2> itemCenter(World& world) {
@@ -205,6 +252,24 @@ int runApplication(const Options& given) {
   world.addSystem(stepAudio);
   SceneDrawing drawing;
   drawing.addContributor(drawParticles);
+  UiEventSystem& ui = UiEventSystem::install(world);
+  auto sceneLoading = std::make_shared<AppSceneLoading>();
+  world.setService<SceneLoading>(sceneLoading);
+  // Taps on the 3-D view light (or in show mode remove) the item they hit. They are found right
+  // after the UI has seen the frame's touches, before any component steps.
+  TapDetector tapDetector;
+  world.addInputHook([&](World& w) {
+    for (const glm::vec2& at : tapDetector.taps(touch->touches(), *touch)) {
+      Camera* cam = nullptr;
+      for (Camera* c : w.componentsOf<Camera>())
+        if (c->enabled() && c->node().activeInHierarchy()) {
+          cam = c;
+          break;
+        }
+      if (!cam) continue;
+      if (TapPick pick = pickTap(w, *cam, at)) pick.handler->onPointerClick();
+    }
+  });
 
   const int firstScene = !o.demo.empty()                       ? kDemoScene
                          : content.scenes().hasScene(0)        ? 0
@@ -284,21 +349,42 @@ int runApplication(const Options& given) {
             if (e.type == SDL_FINGERUP) tracker.up(id, p);
             break;
           }
+          case SDL_TEXTINPUT:
+            if (ui.wantsTextInput()) ui.textInput(e.text.text);
+            break;
           case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE) app->quitting = true;
+            if (ui.wantsTextInput() && e.key.keysym.sym == SDLK_BACKSPACE) ui.backspace();
+            if (ui.wantsTextInput() && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
+              ui.submit();
+            if (e.key.keysym.sym == SDLK_ESCAPE && !ui.wantsTextInput()) app->quitting = true;
             break;
           default:
             break;
         }
       }
+      if (ui.wantsTextInput() != bool(SDL_IsTextInputActive())) {
+        if (ui.wantsTextInput())
+          SDL_StartTextInput();
+        else
+          SDL_StopTextInput();
+      }
       (void)window;
+    }
+    if (sceneLoading->pending && !sceneLoading->pending->isDone()) {
+      if (!content.scenes().loadScene(sceneLoading->pendingIndex)) {
+        std::cerr << "fireworks: " << content.scenes().error() << "\n";
+        return 1;
+      }
+      sceneLoading->pending->done.store(true, std::memory_order_release);
+      sceneLoading->pending.reset();
     }
     const double dt = world.clock().fixed() ? world.clock().fixedFrameTime() : measured;
     if (script) script->frame(world.clock().time() + dt, tracker);
     touch->setTouches(tracker.frame());
     world.step(measured);
 
-    drawing.build(world, list);
+    if (!drawing.build(world, list)) list.clear();
+    drawUi(world, list, context->width(), context->height());
     renderer->render(list, context->width(), context->height());
     frameCaptured = false;
     if (recorder.wantsFrame(world.clock().time())) {

@@ -4,6 +4,7 @@
 #include "platform/scene/world.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
 #include "shell/pyrotechnics.h"
 
 namespace fw {
@@ -71,7 +72,11 @@ void Show::EndShow() {
     slot = nullptr;
   }
   PyroCount = 0;
-  if (UiGroup* strip = ScrollContent.get()) strip->node().setPosition({0.0f, 0.0f, 0.0f});
+  // The strip scrolls back to its start: on a UI node that is its anchored position.
+  if (UiGroup* strip = ScrollContent.get()) {
+    strip->node().setPosition({0.0f, 0.0f, 0.0f});
+    if (UiRect* r = strip->get<UiRect>()) r->anchoredPosition = {0.0f, 0.0f};
+  }
   ScrollEnabled(true);
 }
 
