@@ -5,10 +5,12 @@
 #include "constructor/crt_mrt_snarad.h"
 #include "constructor/zarad_button.h"
 #include "constructor/zarad_copy.h"
+#include "constructor/zarad_save.h"
 #include "content_world.h"
 #include "platform/graphics/screen.h"
 #include "platform/storage/data_folder.h"
 #include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_text_input.h"
 #include "platform/ui/ui_event_system.h"
 
 namespace fw::test {
@@ -92,6 +94,30 @@ TEST_F(ConstructorContentTest, ATapOpensAChargeAndADragCopiesOne) {
   // The editor's "+" start button, now in the middle of the screen: one step of a tenth.
   touchPath({{640.0f + 170.0f, 360.0f + 128.0f}, {640.0f + 170.0f, 360.0f + 128.0f}});
   EXPECT_EQ(c.ZaradsArray[3][5], before[3][5] + 1);
+}
+
+TEST_F(ConstructorContentTest, PlatesStackInListOrderAndCloseUpOnDelete) {
+  ASSERT_TRUE(game.loaded) << game.content.error();
+  Create& c = openScreen();
+  for (const char* name : {"one", "two", "three"}) {
+    c.SaveText->setText(name);
+    c.AddSave();
+  }
+  c.SetSave();  // the plates are laid out while their panel is shown
+  game.steps(1);
+  Node& plates = c.SaveScroll->node();
+  ASSERT_EQ(plates.childCount(), 3u);
+  const auto top = [&](size_t i) { return plates.child(i)->get<UiRect>()->anchoredPosition.y; };
+  EXPECT_EQ(top(0), 0.0f);
+  EXPECT_LT(top(1), top(0) - 60.0f);  // one plate height apart at least: no overlap
+  EXPECT_LT(top(2), top(1) - 60.0f);
+  const float second = top(1);
+  plates.child(1)->get<ZaradSave>()->Delete();
+  game.steps(1);
+  ASSERT_EQ(plates.childCount(), 2u);
+  EXPECT_EQ(plates.child(1)->get<ZaradSave>()->NameText->text, "three");
+  EXPECT_EQ(top(1), second);
+  EXPECT_GT(c.SaveScroll->sizeDelta.y, 2 * 60.0f);
 }
 
 TEST_F(ConstructorContentTest, TheBatteryFiresTheScreensProgram) {
