@@ -1,5 +1,9 @@
 #include "platform/graphics/scene_drawing.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/graphics/camera.h"
@@ -11,6 +15,24 @@
 namespace fw {
 namespace {
 bool shown(const Component& c) { return c.enabled() && c.node().activeInHierarchy(); }
+
+// A mark lies flat on the ground whichever way its node was turned to lay it: the two node
+// axes that lie closest to the ground plane give its size and its spin.
+DecalDraw decalDraw(const Decal& d) {
+  const glm::mat4 m = d.node().worldMatrix();
+  glm::vec3 axes[3] = {glm::vec3(m[0]), glm::vec3(m[1]), glm::vec3(m[2])};
+  auto steepness = [](const glm::vec3& a) {
+    const float len = glm::length(a);
+    return len > 0.0f ? std::abs(a.y) / len : 1.0f;
+  };
+  std::stable_sort(std::begin(axes), std::end(axes),
+            [&](const glm::vec3& a, const glm::vec3& b) { return steepness(a) < steepness(b); });
+  const glm::vec3& first = axes[0];
+  const float spin = glm::degrees(std::atan2(-first.z, first.x));
+  const glm::vec2 size = d.size * glm::vec2(glm::length(glm::vec2(first.x, first.z)),
+                                            glm::length(glm::vec2(axes[1].x, axes[1].z)));
+  return {d.node().position(), spin, size, {d.texture}, d.tint};
+}
 }  // namespace
 
 bool SceneDrawing::build(World& world, DrawList& out) const {
@@ -48,12 +70,8 @@ bool SceneDrawing::build(World& world, DrawList& out) const {
     out.lights.push_back({l->node().position(), l->color, l->intensity, l->range,
                           l->renderMode == LightRenderMode::PerPixel});
   }
-  for (Decal* d : world.componentsOf<Decal>()) {
-    if (!shown(*d)) continue;
-    const Node& n = d->node();
-    const glm::vec3 s = n.localScale();
-    out.decals.push_back({n.position(), n.eulerAngles().y, d->size * glm::vec2(s.x, s.z), {d->texture}, d->tint});
-  }
+  for (Decal* d : world.componentsOf<Decal>())
+    if (shown(*d)) out.decals.push_back(decalDraw(*d));
   for (const Contributor& c : contributors_) c(world, *cam, out);
   return true;
 }

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/options.h"
+
+namespace fw {
+namespace {
+
+std::optional<Options> parse(std::vector<std::string> args, std::string& error) {
+  args.insert(args.begin(), "fireworks");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return parseOptions(int(argv.size()), argv.data(), error);
+}
+
+TEST(Options, ReadsEveryFlag) {
+  std::string error;
+  auto o = parse({"--headless", "--size", "640x480", "--seed", "42", "--fixed-dt", "0.02", "--seconds", "3.5",
+                  "--data-dir", "/tmp/u", "--out", "o", "--trace", "t.jsonl", "--script", "s.json", "--demo", "show",
+                  "--capture-fps", "5"},
+                 error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->headless);
+  EXPECT_EQ(o->width, 640);
+  EXPECT_EQ(o->height, 480);
+  EXPECT_EQ(o->seed, 42u);
+  EXPECT_DOUBLE_EQ(o->fixedDt, 0.02);
+  EXPECT_DOUBLE_EQ(o->seconds, 3.5);
+  EXPECT_EQ(o->dataDir, "/tmp/u");
+  EXPECT_EQ(o->outDir, "o");
+  EXPECT_EQ(o->traceFile, "t.jsonl");
+  EXPECT_EQ(o->scriptFile, "s.json");
+  EXPECT_EQ(o->demo, "show");
+  EXPECT_DOUBLE_EQ(o->captureFps, 5.0);
+}
+
+TEST(Options, BadInputIsRefusedWithAMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--size"}, "--size needs a value"},
+      {{"--size", "640"}, "--size expects WxH"},
+      {{"--size", "8x8"}, "--size expects WxH"},
+      {{"--seed", "-3"}, "--seed expects a whole number"},
+      {{"--fixed-dt", "0"}, "--fixed-dt expects seconds in (0, 1]"},
+      {{"--fixed-dt", "abc"}, "--fixed-dt expects"},
+      {{"--seconds", "-1"}, "--seconds expects a positive number"},
+      {{"--demo", "party"}, "--demo knows \"show\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::string error;
+    EXPECT_FALSE(parse(c.args, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace fw
