@@ -21,8 +21,12 @@ bool meshBounds(const Node& n, glm::vec3& lo, glm::vec3& hi) {
   bool any = false;
   if (const MeshRenderer* m = n.get<MeshRenderer>(); m && m->enabled() && n.activeSelf()) {
     const glm::mat4 model = glm::scale(glm::translate(n.worldMatrix(), m->meshOffset), m->meshScale);
+    // Planes and quads are flat: a unit cube would make a ground shadow a metre tall.
+    glm::vec3 half(0.5f);
+    if (m->mesh.kind == MeshKind::Plane) half.y = 0.0f;
+    if (m->mesh.kind == MeshKind::Quad) half.z = 0.0f;
     for (int c = 0; c < 8; ++c) {
-      const glm::vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
+      const glm::vec3 corner((c & 1) ? half.x : -half.x, (c & 2) ? half.y : -half.y, (c & 4) ? half.z : -half.z);
       const glm::vec3 p = glm::vec3(model * glm::vec4(corner, 1.0f));
       lo = glm::min(lo, p);
       hi = glm::max(hi, p);
