@@ -26,6 +26,7 @@
 #include "shell/fps.h"
 #include "shell/catalog_pages.h"
 #include "shell/menu.h"
+#include "platform/ui/ui_panel_toggle.h"
 #include "platform/ui/ui_row_layout.h"
 #include "shell/pyrotechnics.h"
 #include "shell/scene_loader.h"
@@ -79,6 +80,7 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<DemoDirector>();
   r.add<CatalogPages>();
   r.add<UiRowLayout>();
+  r.add<UiPanelToggle>();
 #ifdef FW_HAVE_AERIAL
   registerAerialTypes(r);
 #endif

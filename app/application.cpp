@@ -32,6 +32,7 @@
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_event_system.h"
 #include "platform/ui/ui_layout.h"
+#include "shell/catalog_pages.h"
 #include "shell/menu.h"
 #include "shell/pyrotechnics.h"
 
@@ -134,15 +135,18 @@ int listItems(World& world, Content& content) {
   Menu* menu = world.findComponent<Menu>();
   nlohmann::json out = {{"menu", menu ? menu->node().path() : ""}, {"items", nlohmann::json::array()}};
   if (menu) {
+    // The batteries sub-menu opens the catalog at its own first page.
+    size_t firstBattery = menu->PyroList.size();
+    if (CatalogPages* pages = menu->get<CatalogPages>(); pages && pages->FirstPages.size() > 1)
+      firstBattery = size_t(pages->FirstPages[1]) * Menu::kButtonsPerPage;
     for (size_t i = 0; i < menu->PyroList.size(); ++i) {
       Pyrotechnics* p = menu->PyroList[i].get();
       if (!p) continue;
       nlohmann::json comps = nlohmann::json::array();
       for (const auto& c : p->node().components()) comps.push_back(c->type().name);
-      const bool batteries = menu->MrtMenu && menu->Content && menu->Content->isDescendantOf(menu->MrtMenu.get());
       out["items"].push_back({{"index", i},
                               {"template", p->node().name()},
-                              {"submenu", batteries ? "batteries" : "single"},
+                              {"submenu", i >= firstBattery ? "batteries" : "single"},
                               {"components", comps}});
     }
   }

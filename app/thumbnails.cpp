@@ -46,10 +46,13 @@ int renderThumbnails(Content& content, GraphicsContext& context, Renderer& rende
     Node* tmpl = content.scenes().findTemplate(id);
     const Pyrotechnics* item = tmpl ? tmpl->get<Pyrotechnics>() : nullptr;
     if (!item || !item->_sprite || item->_sprite->name.rfind("thumbs/", 0) != 0) continue;
-    // A world of its own per item, so nothing is lit or running.
+    // A world of its own per item. Two frames let items that build their bodies on their first
+    // frame do so; nothing is lit.
     World world(1);
-    Node& shown = world.cloneToTemplateStore(*tmpl, nullptr);
-    shown.setPosition({0.0f, item->_height, 0.0f});
+    world.clock().setFixedFrameTime(1.0 / 60.0);
+    Node& shown = world.instantiate(*tmpl, {0.0f, item->_height, 0.0f}, glm::quat(1, 0, 0, 0));
+    world.step();
+    world.step();
     glm::vec3 lo(1e9f), hi(-1e9f);
     if (!meshBounds(shown, lo, hi)) continue;
     const glm::vec3 centre = (lo + hi) * 0.5f;

@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Writes the loader scene, the main scene and the UI button templates under data/.
+
+The main scene's layout is easier to keep consistent in code than by hand: the catalog pages,
+the buttons and their wiring all follow from the catalog lists below. Run it after changing the
+catalog; the JSON it writes is what the app reads.
+
+    tools/scenes/make_scenes.py
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+# The catalog, in button order. Single items first, then batteries; six to a page.
+SINGLE = []
+BATTERIES = []
+SHOW = []
+CATALOG_FILE = os.path.join(ROOT, "tools", "scenes", "catalog.json")
+with open(CATALOG_FILE) as f:
+    catalog_lists = json.load(f)
+SINGLE, BATTERIES, SHOW = catalog_lists["single"], catalog_lists["batteries"], catalog_lists["show"]
+
+W = 1080  # reference canvas width (a phone held upright: 1080 x 1920)
+
+
+def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
+    if amax is None:
+        amax = amin
+    return {"type": "UiRect", "anchorMin": list(amin), "anchorMax": list(amax), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def stretch():
+    return rect((0, 0), (1, 1), (0, 0), (0, 0))
+
+
+def image(picture=None, color=(1, 1, 1, 1), raycast=True):
+    c = {"type": "UiImage", "color": list(color), "raycastTarget": raycast}
+    if picture:
+        c["picture"] = picture
+    return c
+
+
+def text(s, size=48, color=(1, 1, 1, 1), bold=False, align=1):
+    return {"type": "UiText", "text": s, "fontSize": size, "color": list(color), "bold": bold, "align": align}
+
+
+def call(node, comp, method, arg=None):
+    c = {"node": node, "component": comp, "method": method}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+def button(name, pos, size, label, calls, amin=(0.5, 0.5), picture="ui_button", color=(0.16, 0.2, 0.42, 0.92),
+           label_size=54):
+    n = {"name": name, "tag": "UI", "components": [rect(amin, None, pos, size), image(picture, color),
+                                                   {"type": "UiButton", "onClick": calls}]}
+    if label:
+        n["children"] = [{"name": "Label", "components": [stretch(), text(label, label_size, (1, 0.95, 0.85, 1), True)]}]
+    return n
+
+
+def icon_button(name, amin, pos, icon, calls, size=150):
+    return {"name": name, "tag": "UI",
+            "components": [rect(amin, None, pos, (size, size)), image("ui_circle", (0.08, 0.1, 0.22, 0.7)),
+                           {"type": "UiButton", "onClick": calls}],
+            "children": [{"name": "Icon", "components": [rect((0.5, 0.5), None, (0, 0), (size * 0.62, size * 0.62)),
+                                                         image(icon, (1, 1, 1, 0.92), False)]}]}
+
+
+def label(name, amin, pos, size, s, font, color=(1, 1, 1, 1), bold=False):
+    return {"name": name, "components": [rect(amin, None, pos, size), text(s, font, color, bold)]}
+
+
+pages_single = (len(SINGLE) + 5) // 6
+pages_bat = (len(BATTERIES) + 5) // 6
+catalog = SINGLE + [""] * (pages_single * 6 - len(SINGLE)) + BATTERIES
+total_pages = max(1, pages_single + pages_bat)
+pages = [{"name": "Page%d" % p, "components": [rect((0, 0), (0, 1), (W * p, 0), (W, 0), (0, 0.5))]}
+         for p in range(total_pages)]
+
+menu_panel = {"name": "MenuPanel", "components": [stretch(), image(None, (0.0, 0.0, 0.05, 0.35), False)], "children": [
+    label("Title", (0.5, 1), (0, -230), (1000, 170), "FIREWORKS", 128, (1, 0.85, 0.45, 1), True),
+    label("Subtitle", (0.5, 1), (0, -340), (1000, 70), "light one, watch the night sky", 44, (0.8, 0.82, 1, 0.9)),
+    {"name": "MainMenu", "components": [stretch()], "children": [
+        button("Single", (0, 260), (700, 160), "SINGLE ITEMS", [call("Menu", "Menu", "GoSubMenu", 0)]),
+        button("Batteries", (0, 60), (700, 160), "BATTERIES", [call("Menu", "Menu", "GoSubMenu", 1)]),
+        button("ShowMode", (0, -140), (700, 160), "SHOW MODE", [call("Menu", "Menu", "GoShow")]),
+        button("Exit", (0, -340), (700, 160), "EXIT", [call("Menu", "Menu", "ExitApp")], color=(0.3, 0.1, 0.14, 0.9)),
+    ]},
+    {"name": "SingleMenu", "active": False, "components": [stretch()], "children": [
+        label("Header", (0.5, 1), (0, -470), (900, 90), "SINGLE ITEMS", 64, bold=True),
+        icon_button("Back", (0, 1), (110, -110), "icon_back", [call("Menu", "Menu", "GoMainMenu", 0)]),
+    ]},
+    {"name": "MrtMenu", "active": False, "components": [stretch()], "children": [
+        label("Header", (0.5, 1), (0, -470), (900, 90), "BATTERIES", 64, bold=True),
+        icon_button("Back", (0, 1), (110, -110), "icon_back", [call("Menu", "Menu", "GoMainMenu", 1)]),
+        button("Build", (0, -560), (760, 150), "BUILD YOUR OWN BATTERY",
+               [call("Canvas/ConstructorPanel", "UiPanelToggle", "Show")], amin=(0.5, 1), label_size=46,
+               color=(0.35, 0.22, 0.05, 0.92)),
+    ]},
+    {"name": "Catalog", "active": False, "components": [
+        rect((0, 0), (1, 1), (0, -60), (0, -1000)),
+        {"type": "UiScrollRect", "content": {"node": "Canvas/MenuPanel/Catalog/Content"}, "horizontal": True,
+         "vertical": False, "paging": True, "movementType": 1},
+        image(None, (0, 0, 0, 0.0), True)], "children": [
+        {"name": "Content", "components": [rect((0, 0), (0, 1), (0, 0), (W * total_pages, 0), (0, 0.5))],
+         "children": pages},
+        label("Hint", (0.5, 0), (0, -40), (1000, 60), "swipe for more", 38, (0.8, 0.8, 0.9, 0.7)),
+    ]},
+]}
+
+game_panel = {"name": "GamePanel", "active": False, "components": [stretch()], "children": [
+    icon_button("Back", (0, 1), (110, -110), "icon_back", [call("Menu", "Menu", "GoMenu", False)]),
+    icon_button("Zoom", (1, 0), (-130, 150), "icon_zoom_in", [call("CameraRig", "CameraController", "ZoomButton")], 180),
+    icon_button("AutoZoom", (0, 0), (130, 150), "icon_autozoom_on", [call("Menu", "Menu", "AutoZoomEvent")], 180),
+    label("Hint", (0.5, 0), (0, 320), (1000, 70), "tap the firework to light it", 44, (1, 0.95, 0.8, 0.85)),
+]}
+
+show_panel = {"name": "ShowPanel", "active": False, "components": [stretch()], "children": [
+    icon_button("Back", (0, 1), (110, -110), "icon_back",
+                [call("Menu", "Menu", "GoMenu", True), call("Show", "Show", "EndShow")]),
+    icon_button("Zoom", (1, 1), (-110, -110), "icon_zoom_in", [call("CameraRig", "CameraController", "ZoomButton")]),
+    {"name": "Strip", "tag": "UI", "components": [
+        rect((0, 0), (1, 0), (0, 150), (0, 260), (0.5, 0.5)), image(None, (0, 0, 0.05, 0.55), True),
+        {"type": "UiScrollRect", "content": {"node": "Canvas/ShowPanel/Strip/Content"}, "horizontal": True,
+         "vertical": False, "movementType": 2}], "children": [
+        {"name": "Content", "components": [rect((0, 0.5), None, (0, 0), (230 * len(SHOW) + 30, 220), (0, 0.5)),
+                                           {"type": "UiGroup"}, {"type": "UiRowLayout", "spacing": 30, "padding": 30}]},
+    ]},
+    label("Hint", (0.5, 0), (0, 330), (1000, 60), "tap an item to place it; tap it again to take it away", 36,
+          (1, 0.95, 0.8, 0.8)),
+]}
+
+constructor_panel = {"name": "ConstructorPanel", "active": False,
+                     "components": [stretch(), image(None, (0, 0, 0.03, 0.6), True), {"type": "UiPanelToggle"}],
+                     "children": [{"name": "Create", "use": "ConstructorScreen", "children": [
+                         {"name": "Back", "components": [{"type": "UiButton", "onClick": [
+                             call("Canvas/ConstructorPanel", "UiPanelToggle", "Hide")]}]},
+                         {"name": "AutoZoom", "components": [{"type": "UiButton", "onClick": [
+                             call("Menu", "Menu", "AutoZoomEvent")]}]}]}]}
+
+fps = {"name": "FPS", "components": [rect((1, 1), None, (-120, -40), (220, 50)),
+                                     text(" FPS", 30, (0.7, 0.8, 0.9, 0.6), False, 2),
+                                     {"type": "FPS", "text": {"node": "Canvas/FPS"}}]}
+
+canvas = {"name": "Canvas", "components": [
+    {"type": "UiCanvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5}, stretch()],
+    "children": [menu_panel, game_panel, show_panel, constructor_panel, fps]}
+
+main = {"scene": 1, "nodes": [
+    {"name": "CameraRig", "position": [0, 1, 0], "components": [{
+        "type": "CameraController", "Enabled": False, "Cam": {"node": "CameraRig/Main Camera"},
+        "RotationSpeed": 140, "FarRotationSpeed": 70, "AngleSpeed": 100, "FarAngleSpeed": 50, "Inertia": 3.5,
+        "TZoomSpeed": 35, "TFarZoomSpeed": 70, "FarAngleClampMax": 359,
+        "LupaImage": [{"node": "Canvas/GamePanel/Zoom/Icon"}, {"node": "Canvas/ShowPanel/Zoom/Icon"}],
+        "LupaM": "icon_zoom_in", "LupaP": "icon_zoom_out"}],
+     "children": [{"name": "Main Camera", "position": [0, 0, -15],
+                   "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 1500}]}]},
+    canvas,
+    {"name": "Menu", "components": [
+        {"type": "Menu", "MenuPanel": {"node": "Canvas/MenuPanel"}, "GamePanel": {"node": "Canvas/GamePanel"},
+         "ShowPanel": {"node": "Canvas/ShowPanel"}, "MainMenu": {"node": "Canvas/MenuPanel/MainMenu"},
+         "SingleMenu": {"node": "Canvas/MenuPanel/SingleMenu"}, "MrtMenu": {"node": "Canvas/MenuPanel/MrtMenu"},
+         "PyroList": [({"template": t} if t else None) for t in catalog],
+         "ButtonPrefab": {"template": "CatalogButton"}, "Content": {"node": "Canvas/MenuPanel/Catalog/Content"},
+         "ButtonsPos": [[220, 330], [540, 330], [860, 330], [220, -20], [540, -20], [860, -20]],
+         "Camera": {"node": "CameraRig"}, "AutoZoomButton": {"node": "Canvas/GamePanel/AutoZoom/Icon"},
+         "AutoZoomOn": "icon_autozoom_on", "AutoZoomOff": "icon_autozoom_off", "Ads": {"node": "Ads"}},
+        {"type": "CatalogPages", "Catalog": {"node": "Canvas/MenuPanel/Catalog"},
+         "Scroll": {"node": "Canvas/MenuPanel/Catalog"},
+         "SubMenus": [{"node": "Canvas/MenuPanel/SingleMenu"}, {"node": "Canvas/MenuPanel/MrtMenu"}],
+         "FirstPages": [0, pages_single]}]},
+    {"name": "Show", "components": [{"type": "Show", "Pyrotechnics": [{"template": t} for t in SHOW],
+                                     "PyroPos": [[-8, 12], [0, 12], [8, 12], [-8, 4], [0, 4], [8, 4], [-8, -4], [0, -4],
+                                                 [8, -4]],
+                                     "ButtonPrefab": {"template": "ShowButton"},
+                                     "ScrollContent": {"node": "Canvas/ShowPanel/Strip/Content"}}]},
+    {"name": "Ads", "components": [{"type": "EmAds"}]},
+]}
+
+loader = {"scene": 0, "nodes": [
+    {"name": "Main Camera", "position": [0, 2, -10], "rotation": [-10, 0, 0],
+     "components": [{"type": "Camera", "fieldOfView": 60}]},
+    {"name": "Canvas", "components": [
+        {"type": "UiCanvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5}, stretch()],
+     "children": [
+         {"name": "Background", "components": [stretch(), image(None, (0.01, 0.01, 0.04, 1), False)]},
+         label("Loading", (0.5, 0.5), (0, 0), (900, 160), "LOADING", 96, (1, 0.85, 0.45, 0), True),
+         fps]},
+    {"name": "Loader", "components": [{"type": "SceneLoader", "loadingText": {"node": "Canvas/Loading"}}]},
+]}
+
+buttons = {"templates": [
+    {"id": "CatalogButton", "name": "CatalogButton", "tag": "UI",
+     "components": [rect((0, 0.5), None, (0, 0), (300, 300)), image(None, (1, 1, 1, 1)), {"type": "UiButton"}],
+     "children": [{"name": "Frame", "components": [stretch(), image("ui_ring", (1, 0.85, 0.5, 0.5), False)]}]},
+    {"id": "ShowButton", "name": "ShowButton", "tag": "UI",
+     "components": [rect((0, 0.5), None, (0, 0), (200, 200)), image(None, (1, 1, 1, 1)), {"type": "UiButton"}]},
+]}
+
+HEADER = "// Written by tools/scenes/make_scenes.py from tools/scenes/catalog.json; edit those instead.\n"
+for name, doc in (("scenes/main.json", main), ("scenes/loader.json", loader), ("ui/buttons.json", buttons)):
+    with open(os.path.join(ROOT, "data", name), "w") as f:
+        f.write(HEADER + json.dumps(doc, indent=1) + "\n")
+print("catalog: %d single, %d batteries, %d pages; show: %d" % (len(SINGLE), len(BATTERIES), total_pages, len(SHOW)))
