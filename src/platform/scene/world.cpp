@@ -13,6 +13,8 @@ World::World(uint64_t seed)
 }
 
 World::~World() {
+  // Whoever listened may already be gone; tearing the scene down is not an event to report.
+  trace_ = nullptr;
   inTeardown_ = true;
   clearScene();
   sceneRoot_.reset();
