@@ -6,6 +6,8 @@
 #include "camera/pointer_handler.h"
 #include "ignition/fitil.h"
 #include "ignition/fitilold.h"
+#include "platform/ads/consent_dialog_view.h"
+#include "platform/ads/house_ad_view.h"
 #include "platform/effects/particle_emitter.h"
 #include "platform/graphics/camera.h"
 #include "platform/graphics/decal.h"
@@ -66,6 +68,8 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<UiSlider>();
   r.add<UiTextInput>();
   r.add<UiScrollRect>();
+  r.add<HouseAdView>();
+  r.add<ConsentDialogView>();
   // Application shell, camera, ignition, advertising.
   r.add<Pyrotechnics>();
   r.add<Menu>();

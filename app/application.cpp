@@ -13,6 +13,7 @@
 #include "app/thumbnails.h"
 #include "app/touch_tracker.h"
 #include "app/trace_file.h"
+#include "ads/advertising_setup.h"
 #include "platform/audio/audio_backend_factory.h"
 #include "platform/core/app_control.h"
 #include "platform/effects/particle_emitter.h"
@@ -188,6 +189,13 @@ int runApplication(const Options& given) {
     return 1;
   }
   if (o.listItems) return listItems(world, content);
+  // Scripted and demo runs leave advertising out: a dialog or a card over the UI would take
+  // the script's taps, so recordings would depend on the user's consent file.
+  std::string adsError;
+  if (o.scriptFile.empty() && o.demo.empty() &&
+      !installAdvertising(world, {content.dataDir(), userFolder.path(), content.scenes().findTemplate("HouseAdCard"),
+                                  content.scenes().findTemplate("ConsentDialog")}, adsError))
+    std::cerr << "fireworks: no advertising: " << adsError << "\n";
 
   std::optional<ScriptPlayer> script;
   if (!o.scriptFile.empty()) {

@@ -1,0 +1,46 @@
+#include "ads/advertising_setup.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/ads/ads_config.h"
+#include "platform/ads/browser_launcher.h"
+#include "platform/ads/consent_region.h"
+#include "platform/ads/house_ads.h"
+#include "platform/ads/local_consent.h"
+#include "platform/scene/world.h"
+
+namespace fw {
+namespace {
+
+void logLine(const std::string& message) { std::fprintf(stderr, "fireworks: %s\n", message.c_str()); }
+
+}  // namespace
+
+bool installAdvertising(World& world, const AdvertisingSetup& setup, std::string& error) {
+  auto config = loadAdsConfig(setup.dataDir / "config" / "ads.json", error);
+  if (!config) return false;
+  const bool consentRegion = isConsentRegion(regionFromLocale(sessionLocale()), config->consentRegions);
+  world.setService(std::make_shared<AdsConfig>(*config));
+
+  HouseAdsSettings ads;
+  ads.cardFolder = setup.dataDir / "ads";
+  ads.cardTemplate = setup.cardTemplate;
+  ads.log = logLine;
+  HouseAds::install(world, std::move(ads));
+
+  LocalConsentSettings consent;
+  consent.answersFile = setup.userFolder / "consent.json";
+  consent.consentRegion = consentRegion;
+  consent.dialogTemplate = setup.dialogTemplate;
+  auto browser = std::make_shared<BrowserLauncher>();
+  consent.openLink = [browser](const std::string& url) {
+    const BrowserLauncher::Result r = browser->open(url);
+    if (!r.started) logLine(r.message);
+  };
+  consent.log = logLine;
+  LocalConsent::install(world, std::move(consent));
+  return true;
+}
+
+}  // namespace fw

@@ -1,0 +1,66 @@
+#include "platform/ads/browser_launcher.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstring>
+
+extern char** environ;
+
+namespace fw {
+namespace {
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool isWebAddress(std::string_view url) {
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return false;
+  size_t rest = 0;
+  if (startsWithNoCase(url, "https://"))
+    rest = 8;
+  else if (startsWithNoCase(url, "http://"))
+    rest = 7;
+  else
+    return false;
+  const std::string_view host = url.substr(rest, url.find_first_of("/?#", rest) - rest);
+  return !host.empty() && host.find('@') == std::string_view::npos;
+}
+
+BrowserLauncher::Result BrowserLauncher::open(const std::string& url) {
+  reapFinished();
+  Result r;
+  if (!isWebAddress(url)) {
+    r.message = "not opening \"" + url + "\": only http and https addresses are opened";
+    return r;
+  }
+  std::vector<char*> argv{program_.data(), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = -1;
+  const int err = posix_spawnp(&pid, program_.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (err != 0) {
+    r.message = err == ENOENT ? program_ + " is not installed; open " + url + " in a browser"
+                              : "cannot start " + program_ + ": " + std::strerror(err) + "; open " + url +
+                                    " in a browser";
+    return r;
+  }
+  children_.push_back(pid);
+  r.started = true;
+  r.pid = pid;
+  return r;
+}
+
+void BrowserLauncher::reapFinished() {
+  std::erase_if(children_, [](pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
+
+}  // namespace fw

@@ -1,0 +1,36 @@
+#include "platform/ads/consent_dialog_view.h"
+
+#include "platform/ads/word_wrap.h"
+#include "platform/scene/node.h"
+
+namespace fw {
+
+void ConsentDialogView::reflect(TypeBuilder<ConsentDialogView>& t) {
+  t.base<Component>();
+  t.field("Heading", &ConsentDialogView::Heading);
+  t.field("Text", &ConsentDialogView::Text);
+  t.field("Toggle", &ConsentDialogView::Toggle);
+  t.field("ToggleTrack", &ConsentDialogView::ToggleTrack);
+  t.field("ToggleKnob", &ConsentDialogView::ToggleKnob);
+  t.field("PrivacyLink", &ConsentDialogView::PrivacyLink);
+  t.field("Close", &ConsentDialogView::Close);
+  t.field("TrackOnColor", &ConsentDialogView::TrackOnColor);
+  t.field("TrackOffColor", &ConsentDialogView::TrackOffColor);
+  t.field("KnobTravel", &ConsentDialogView::KnobTravel);
+  t.field("TextLineLength", &ConsentDialogView::TextLineLength);
+}
+
+void ConsentDialogView::present(const ConsentSection& section, bool showPrivacyLink) {
+  if (UiText* h = Heading.get()) h->text = section.heading;
+  if (UiText* t = Text.get()) t->text = wrapWords(section.text, size_t(std::max(TextLineLength, 1)));
+  if (UiButton* link = PrivacyLink.get()) link->node().setActive(showPrivacyLink);
+  setToggle(section.initiallyOn);
+}
+
+void ConsentDialogView::setToggle(bool on) {
+  on_ = on;
+  if (UiImage* track = ToggleTrack.get()) track->color = on ? TrackOnColor : TrackOffColor;
+  if (UiRect* knob = ToggleKnob.get()) knob->anchoredPosition.x = on ? KnobTravel : -KnobTravel;
+}
+
+}  // namespace fw
