@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/application.h"
+#include "platform/render/image.h"
+
+namespace fw {
+namespace {
+
+// A user's walk through the app, as a script played headless: the loader, the menu, a
+// sub-menu and its pages, placing an item, lighting it with a tap, orbiting, zooming out, the
+// fuse burning down to its bang, and back to the menu.
+class WalkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("fw_walk_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::vector<nlohmann::json> trace() const {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(dir / "trace.jsonl");
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+  }
+  static double meanBrightness(const Image& img) {
+    double sum = 0;
+    for (size_t i = 0; i < img.rgba.size(); i += 4) sum += img.rgba[i] + img.rgba[i + 1] + img.rgba[i + 2];
+    return sum / (3.0 * double(img.rgba.size() / 4));
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(WalkTest, MenuSubMenuItemTapOrbitZoomAndBack) {
+  Options o;
+  o.headless = true;
+  o.width = 270;
+  o.height = 480;
+  o.seed = 7;
+  o.captureFps = 2;
+  o.outDir = (dir / "out").string();
+  o.traceFile = (dir / "trace.jsonl").string();
+  o.dataDir = (dir / "user").string();
+  // The walk was written for a 540x960 screen; scale its positions to this one.
+  std::ifstream in(std::filesystem::path(FW_TESTS_DIR) / "app" / "walk.json");
+  nlohmann::json script = nlohmann::json::parse(in);
+  for (auto& a : script)
+    for (const char* key : {"pos", "from", "to"})
+      if (a.contains(key)) a[key] = {a[key][0].get<float>() * 0.5f, a[key][1].get<float>() * 0.5f};
+  std::ofstream(dir / "walk.json") << script.dump();
+  o.scriptFile = (dir / "walk.json").string();
+  ASSERT_EQ(runApplication(o), 0);
+
+  const auto entries = trace();
+  auto clicked = [&](const std::string& path) {
+    return std::any_of(entries.begin(), entries.end(), [&](const nlohmann::json& e) {
+      return e["event"] == "event" && e["name"] == "onClick" && e["path"] == path;
+    });
+  };
+  auto count = [&](const char* event, const char* key, const std::string& value) {
+    return std::count_if(entries.begin(), entries.end(),
+                         [&](const nlohmann::json& e) { return e["event"] == event && e[key] == value; });
+  };
+  EXPECT_EQ(count("scene", "event", "scene"), 2);
+  EXPECT_TRUE(clicked("Canvas/MenuPanel/MainMenu/Single"));
+  EXPECT_TRUE(clicked("Canvas/MenuPanel/Catalog/Content/Page0/CatalogButton"));
+  EXPECT_TRUE(clicked("Canvas/GamePanel/Zoom"));
+  EXPECT_TRUE(clicked("Canvas/GamePanel/Back"));
+  EXPECT_EQ(count("clone", "name", "FireCracker"), 1);
+  EXPECT_EQ(count("event", "name", "FitilStop"), 1);  // lit by the tap, burnt down
+  EXPECT_EQ(count("destroy", "name", "FireCracker"), 1);  // gone with the back button
+
+  // Every screen was captured, and the menu does not look like the night field.
+  for (const char* shot : {"01_menu", "02_single_items", "03_second_page", "04_item", "05_lit_and_orbited",
+                           "06_zoomed_out", "07_burning", "08_after", "09_back_in_the_menu"})
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / (std::string(shot) + ".png"))) << shot;
+  const Image menu = readImage((dir / "out" / "01_menu.png").string());
+  const Image item = readImage((dir / "out" / "04_item.png").string());
+  ASSERT_EQ(menu.width, 270);
+  EXPECT_GT(std::abs(meanBrightness(menu) - meanBrightness(item)), 1.0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "contact.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "audio.wav"));
+}
+
+}  // namespace
+}  // namespace fw
