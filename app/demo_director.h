@@ -22,8 +22,8 @@ class DemoDirector : public Component {
   float MinInterval = 0.5f;
   float MaxInterval = 1.4f;
   float FlashInterval = 5.0f;
-  glm::vec3 Area{40.0f, 20.0f, 20.0f};  // half extents of where bursts happen
-  glm::vec3 Centre{0.0f, 38.0f, 25.0f};
+  glm::vec3 Area{14.0f, 14.0f, 12.0f};  // half extents of where bursts happen
+  glm::vec3 Centre{0.0f, 40.0f, 25.0f};
   float SpeedOfSound = 340.0f;
 
   void start() override;
