@@ -128,6 +128,19 @@ std::optional<glm::vec2> itemCenter(World& world) {
   return glm::vec2(s.x, s.y);
 }
 
+// Places a catalog entry as its button would, by the template's id.
+bool placeItem(World& world, Content& content, const std::string& id) {
+  Menu* menu = world.findComponent<Menu>();
+  Node* tmpl = content.scenes().findTemplate(id);
+  if (!menu || !tmpl) return false;
+  for (size_t i = 0; i < menu->PyroList.size(); ++i)
+    if (menu->PyroList[i] && &menu->PyroList[i]->node() == tmpl) {
+      menu->CreatePyro(int(i));
+      return true;
+    }
+  return false;
+}
+
 int listItems(World& world, Content& content) {
   if (!content.scenes().loadScene(kMainScene)) {
     std::cerr << "fireworks: " << content.scenes().error() << "\n";
@@ -207,7 +220,16 @@ int runApplication(const Options& given) {
     }
     script.emplace(std::move(*actions), ScriptPlayer::Hooks{});
   }
-  if (o.seconds <= 0.0 && headless) o.seconds = script ? script->endTime() + 1.0 : 10.0;
+  // A headless run with nothing to do plays the night show.
+  if (headless && !script && o.item.empty() && o.demo.empty()) o.demo = "show";
+  if (!o.item.empty()) {
+    // Light it with a real tap on the item, a moment after it stands.
+    ScriptAction tap{};
+    tap.kind = ScriptAction::Kind::TapItem;
+    tap.at = 0.6;
+    script.emplace(std::vector<ScriptAction>{tap}, ScriptPlayer::Hooks{});
+  }
+  if (o.seconds <= 0.0 && headless) o.seconds = !o.item.empty() ? 25.0 : script ? script->endTime() + 1.0 : 10.0;
 
   ContextOptions co;
   co.kind = headless ? ContextKind::Headless : ContextKind::Window;
@@ -283,12 +305,16 @@ int runApplication(const Options& given) {
     }
   });
 
-  const int firstScene = !o.demo.empty()                       ? kDemoScene
-                         : content.scenes().hasScene(0)        ? 0
-                                                               : kMainScene;
+  const int firstScene = !o.demo.empty()                                ? kDemoScene
+                         : !o.item.empty() || !content.scenes().hasScene(0) ? kMainScene
+                                                                         : 0;
   if (!content.scenes().loadScene(firstScene)) {
     std::cerr << "fireworks: " << content.scenes().error() << "\n";
     return 1;
+  }
+  if (!o.item.empty() && !placeItem(world, content, o.item)) {
+    std::cerr << "fireworks: no catalog item '" << o.item << "' (see --list-items)\n";
+    return 2;
   }
 
   TouchTracker tracker;
@@ -308,9 +334,8 @@ int runApplication(const Options& given) {
       return c && c->call(a.method, a.arg);
     };
     hooks.warn = [](const std::string& m) { std::cerr << "fireworks: " << m << "\n"; };
-    std::string err;
-    auto actions = loadScript(o.scriptFile, err);
-    script.emplace(std::move(*actions), hooks);
+    std::vector<ScriptAction> actions = script->actions();
+    script.emplace(std::move(actions), hooks);
   }
 
   DrawList list;

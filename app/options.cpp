@@ -33,7 +33,9 @@ const char* usageText() {
          "  --capture-fps N     frames per second written to --out (default 10)\n"
          "  --trace FILE        write one JSON line per engine event\n"
          "  --script FILE       replay timed taps, drags, pinches, screenshots and calls\n"
-         "  --demo NAME         run a built-in demo (\"show\": a night of fireworks)\n"
+         "  --demo NAME         run a built-in demo (\"show\": a night of fireworks; what a headless run\n"
+         "                      without a script or an item shows)\n"
+         "  --item ID           place catalog item ID, light it with a tap and watch it\n"
          "  --list-items        print the catalog as JSON and exit\n"
          "  --thumbnails        render every item's catalog picture into the scene data and exit\n"
          "  --help              this text\n";
@@ -105,6 +107,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       if (!value(o.traceFile)) return std::nullopt;
     } else if (flag == "--script") {
       if (!value(o.scriptFile)) return std::nullopt;
+    } else if (flag == "--item") {
+      if (!value(o.item)) return std::nullopt;
     } else if (flag == "--demo") {
       if (!value(o.demo)) return std::nullopt;
       if (o.demo != "show") {

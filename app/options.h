@@ -19,6 +19,7 @@ struct Options {
   std::string traceFile;
   std::string scriptFile;
   std::string demo;
+  std::string item;  // a catalog item to place and light at once (template id)
   bool listItems = false;
   bool thumbnails = false;
   bool help = false;

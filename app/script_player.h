@@ -55,6 +55,7 @@ class ScriptPlayer {
   // Feeds the touches of the frame that starts at running time `now`.
   void frame(double now, TouchTracker& touches);
   bool finished() const;
+  const std::vector<ScriptAction>& actions() const { return actions_; }
   double endTime() const;
 
  private:

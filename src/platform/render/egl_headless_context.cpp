@@ -3,6 +3,8 @@
 // for the window's back buffer.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -160,9 +162,24 @@ class EglHeadlessContext final : public GraphicsContext {
 
 }  // namespace
 
+namespace {
+// Mesa makes a few one-time allocations in its driver and unloads the driver when the last
+// display is terminated; leak checkers then report them from an unknown module. Keeping the
+// driver's libraries loaded for the life of the process keeps those allocations reachable,
+// and costs nothing: a process that rendered once keeps its driver anyway.
+int pinDriverLibrary(dl_phdr_info* info, size_t, void*) {
+  const char* name = info->dlpi_name;
+  if (name && (std::strstr(name, "/dri/") || std::strstr(name, "mesa") || std::strstr(name, "gallium") ||
+               std::strstr(name, "LLVM") || std::strstr(name, "glapi")))
+    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  return 0;
+}
+}  // namespace
+
 std::unique_ptr<GraphicsContext> createHeadlessContext(const ContextOptions& options, std::string* error) {
   auto ctx = std::make_unique<EglHeadlessContext>();
   if (!ctx->init(options, error)) return nullptr;
+  dl_iterate_phdr(pinDriverLibrary, nullptr);
   return ctx;
 }
 

@@ -1,8 +1,5 @@
 #include "test_scene.h"
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cmath>
 #include <cstring>
 
@@ -12,31 +9,13 @@
 
 namespace fw::test {
 
-namespace {
-
-// Mesa makes a few one-time allocations in its driver and unloads the driver when the last
-// display is terminated; the sanitizer build then reports them as leaks from an unknown
-// module. Pinning the driver's libraries keeps those allocations reachable; our own leaks
-// still show.
-int pinMesaLibrary(dl_phdr_info* info, size_t, void*) {
-  const char* name = info->dlpi_name;
-  if (name && (std::strstr(name, "/dri/") || std::strstr(name, "mesa") || std::strstr(name, "gallium") ||
-               std::strstr(name, "LLVM") || std::strstr(name, "glapi")))
-    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-  return 0;
-}
-
-}  // namespace
-
 std::unique_ptr<GraphicsContext> makeHeadlessContext(int width, int height, std::string* error) {
   ContextOptions options;
   options.kind = ContextKind::Headless;
   options.width = width;
   options.height = height;
   options.forceSoftware = true;
-  auto context = createGraphicsContext(options, error);
-  if (context) dl_iterate_phdr(pinMesaLibrary, nullptr);
-  return context;
+  return createGraphicsContext(options, error);
 }
 
 DrawList referenceScene(int width, int height) {
