@@ -1,5 +1,7 @@
 #include "platform/ads/consent_dialog_view.h"
 
+#include <algorithm>
+
 #include "platform/ads/word_wrap.h"
 #include "platform/scene/node.h"
 
