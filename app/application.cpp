@@ -42,6 +42,8 @@ namespace {
 
 constexpr int kMainScene = 1;
 constexpr int kDemoScene = 2;
+// The consent dialog's confirming button, shown on a first start in a consent region.
+constexpr const char* kConsentDone = "Canvas/ConsentDialog/Panel/Done";
 
 class AppState : public AppControl {
  public:
@@ -202,10 +204,10 @@ int runApplication(const Options& given) {
     return 1;
   }
   if (o.listItems) return listItems(world, content);
-  // Scripted and demo runs leave advertising out: a dialog or a card over the UI would take
-  // the script's taps, so recordings would depend on the user's consent file.
+  // The night show has no menu to return to; --no-ads leaves advertising out of a run whose
+  // script does not expect its dialog and cards.
   std::string adsError;
-  if (o.scriptFile.empty() && o.demo.empty() &&
+  if (o.demo.empty() && !o.noAds &&
       !installAdvertising(world, {content.dataDir(), userFolder.path(), content.scenes().findTemplate("HouseAdCard"),
                                   content.scenes().findTemplate("ConsentDialog")}, adsError))
     std::cerr << "fireworks: no advertising: " << adsError << "\n";
@@ -223,11 +225,17 @@ int runApplication(const Options& given) {
   // A headless run with nothing to do plays the night show.
   if (headless && !script && o.item.empty() && o.demo.empty()) o.demo = "show";
   if (!o.item.empty()) {
-    // Light it with a real tap on the item, a moment after it stands.
+    // Answer the consent dialog if this is a first start, then light the item with a real tap,
+    // a moment after it stands.
+    ScriptAction consent{};
+    consent.kind = ScriptAction::Kind::TapNode;
+    consent.at = 0.3;
+    consent.path = kConsentDone;
+    consent.optional = true;
     ScriptAction tap{};
     tap.kind = ScriptAction::Kind::TapItem;
     tap.at = 0.6;
-    script.emplace(std::vector<ScriptAction>{tap}, ScriptPlayer::Hooks{});
+    script.emplace(std::vector<ScriptAction>{consent, tap}, ScriptPlayer::Hooks{});
   }
   if (o.seconds <= 0.0 && headless) o.seconds = !o.item.empty() ? 25.0 : script ? script->endTime() + 1.0 : 10.0;
 

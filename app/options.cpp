@@ -36,6 +36,7 @@ const char* usageText() {
          "  --demo NAME         run a built-in demo (\"show\": a night of fireworks; what a headless run\n"
          "                      without a script or an item shows)\n"
          "  --item ID           place catalog item ID, light it with a tap and watch it\n"
+         "  --no-ads            no advertising and no consent dialog in this run\n"
          "  --list-items        print the catalog as JSON and exit\n"
          "  --thumbnails        render every item's catalog picture into the scene data and exit\n"
          "  --help              this text\n";
@@ -60,6 +61,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       o.help = true;
     } else if (flag == "--list-items") {
       o.listItems = true;
+    } else if (flag == "--no-ads") {
+      o.noAds = true;
     } else if (flag == "--thumbnails") {
       o.thumbnails = true;
     } else if (flag == "--size") {

@@ -22,6 +22,7 @@ struct Options {
   std::string item;  // a catalog item to place and light at once (template id)
   bool listItems = false;
   bool thumbnails = false;
+  bool noAds = false;
   bool help = false;
 };
 

@@ -54,6 +54,10 @@ std::optional<std::vector<ScriptAction>> parseScript(const nlohmann::json& j, st
       } else if (what == "tapNode") {
         a.kind = ScriptAction::Kind::TapNode;
         a.path = readString(e, "path");
+        if (e.contains("optional")) {
+          if (!e["optional"].is_boolean()) throw ScriptError{"\"optional\" must be true or false"};
+          a.optional = e["optional"].get<bool>();
+        }
       } else if (what == "tapItem") {
         a.kind = ScriptAction::Kind::TapItem;
       } else if (what == "drag") {
@@ -153,7 +157,7 @@ void ScriptPlayer::frame(double now, TouchTracker& touches) {
       case ScriptAction::Kind::TapNode:
         if (auto p = hooks_.nodeCenter ? hooks_.nodeCenter(a.path) : std::nullopt)
           add({1, now, 0.0, *p, *p, *p, *p});
-        else if (hooks_.warn)
+        else if (hooks_.warn && !a.optional)
           hooks_.warn("script: no UI node '" + a.path + "' on screen to tap");
         break;
       case ScriptAction::Kind::TapItem:

@@ -23,7 +23,8 @@ class TouchTracker;
 //    {"at": 6.0, "do": "screenshot", "name": "orbit"},
 //    {"at": 7.0, "do": "call", "path": "Menu", "component": "Menu", "method": "CreatePyro", "arg": 4}]
 //
-// "at" is running time in seconds. Positions are pixels, origin top left.
+// "at" is running time in seconds. Positions are pixels, origin top left. A tapNode may say
+// "optional": true for a node that may not be there (a dialog shown only on first start).
 struct ScriptAction {
   enum class Kind { Tap, TapNode, TapItem, Drag, Pinch, Screenshot, Call };
   Kind kind;
@@ -33,6 +34,7 @@ struct ScriptAction {
   double seconds = 0.3;
   std::string path, component, method, name;
   Arg arg;
+  bool optional = false;  // "optional": true: a tapNode whose node is not on screen is skipped quietly
 };
 
 // Parses a script; nullopt with `error` naming the entry when it is malformed.

@@ -31,6 +31,26 @@ class WalkTest : public testing::Test {
     for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
     return out;
   }
+  // Plays a script of tests/app (written for a 540x960 screen) on a 270x480 one.
+  int play(const char* scriptName) {
+    Options o;
+    o.headless = true;
+    o.width = 270;
+    o.height = 480;
+    o.seed = 7;
+    o.captureFps = 2;
+    o.outDir = (dir / "out").string();
+    o.traceFile = (dir / "trace.jsonl").string();
+    o.dataDir = (dir / "user").string();
+    std::ifstream in(std::filesystem::path(FW_TESTS_DIR) / "app" / scriptName);
+    nlohmann::json script = nlohmann::json::parse(in);
+    for (auto& a : script)
+      for (const char* key : {"pos", "from", "to"})
+        if (a.contains(key)) a[key] = {a[key][0].get<float>() * 0.5f, a[key][1].get<float>() * 0.5f};
+    std::ofstream(dir / "script.json") << script.dump();
+    o.scriptFile = (dir / "script.json").string();
+    return runApplication(o);
+  }
   static double meanBrightness(const Image& img) {
     double sum = 0;
     for (size_t i = 0; i < img.rgba.size(); i += 4) sum += img.rgba[i] + img.rgba[i + 1] + img.rgba[i + 2];
@@ -40,24 +60,7 @@ class WalkTest : public testing::Test {
 };
 
 TEST_F(WalkTest, MenuSubMenuItemTapOrbitZoomAndBack) {
-  Options o;
-  o.headless = true;
-  o.width = 270;
-  o.height = 480;
-  o.seed = 7;
-  o.captureFps = 2;
-  o.outDir = (dir / "out").string();
-  o.traceFile = (dir / "trace.jsonl").string();
-  o.dataDir = (dir / "user").string();
-  // The walk was written for a 540x960 screen; scale its positions to this one.
-  std::ifstream in(std::filesystem::path(FW_TESTS_DIR) / "app" / "walk.json");
-  nlohmann::json script = nlohmann::json::parse(in);
-  for (auto& a : script)
-    for (const char* key : {"pos", "from", "to"})
-      if (a.contains(key)) a[key] = {a[key][0].get<float>() * 0.5f, a[key][1].get<float>() * 0.5f};
-  std::ofstream(dir / "walk.json") << script.dump();
-  o.scriptFile = (dir / "walk.json").string();
-  ASSERT_EQ(runApplication(o), 0);
+  ASSERT_EQ(play("walk.json"), 0);
 
   const auto entries = trace();
   auto clicked = [&](const std::string& path) {
@@ -74,9 +77,9 @@ TEST_F(WalkTest, MenuSubMenuItemTapOrbitZoomAndBack) {
   EXPECT_TRUE(clicked("Canvas/MenuPanel/Catalog/Content/Page0/CatalogButton"));
   EXPECT_TRUE(clicked("Canvas/GamePanel/Zoom"));
   EXPECT_TRUE(clicked("Canvas/GamePanel/Back"));
-  EXPECT_EQ(count("clone", "name", "FireCracker"), 1);
+  EXPECT_EQ(count("clone", "name", "RocketCrackle"), 1);
   EXPECT_EQ(count("event", "name", "FitilStop"), 1);  // lit by the tap, burnt down
-  EXPECT_EQ(count("destroy", "name", "FireCracker"), 1);  // gone with the back button
+  EXPECT_EQ(count("destroy", "name", "RocketCrackle"), 1);  // gone with the back button
 
   // Every screen was captured, and the menu does not look like the night field.
   for (const char* shot : {"01_menu", "02_single_items", "03_second_page", "04_item", "05_lit_and_orbited",
@@ -88,6 +91,30 @@ TEST_F(WalkTest, MenuSubMenuItemTapOrbitZoomAndBack) {
   EXPECT_GT(std::abs(meanBrightness(menu) - meanBrightness(item)), 1.0);
   EXPECT_TRUE(std::filesystem::exists(dir / "out" / "contact.png"));
   EXPECT_TRUE(std::filesystem::exists(dir / "out" / "audio.wav"));
+}
+
+// First start in a consent region: the dialog comes before any advertisement. The third return
+// to the menu shows a house card; its close control appears after a moment and dismisses it.
+TEST_F(WalkTest, ConsentFirstThenAHouseAdOnTheThirdReturn) {
+  ASSERT_EQ(play("ads_walk.json"), 0);
+  const auto entries = trace();
+  auto frameOf = [&](const char* event, const char* key, const std::string& value, int nth = 0) -> int64_t {
+    for (const auto& e : entries)
+      if (e["event"] == event && e[key] == value && nth-- == 0) return e["frame"].get<int64_t>();
+    return -1;
+  };
+  const int64_t consentDone = frameOf("event", "path", "Canvas/ConsentDialog/Panel/Done");
+  const int64_t thirdReturn = frameOf("event", "path", "Canvas/GamePanel/Back", 1);
+  const int64_t adShown = frameOf("clone", "name", "HouseAdCard");
+  const int64_t adClosed = frameOf("destroy", "name", "HouseAdCard");
+  ASSERT_GE(consentDone, 0);
+  ASSERT_GE(adShown, 0);
+  EXPECT_EQ(frameOf("clone", "name", "HouseAdCard", 1), -1);  // one card, on the third return only
+  EXPECT_EQ(adShown, thirdReturn);
+  EXPECT_GT(adShown, consentDone);
+  EXPECT_GT(adClosed, adShown);
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "00_consent_on_first_start.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "01_house_ad_on_the_third_return.png"));
 }
 
 }  // namespace

@@ -89,6 +89,8 @@ menu_panel = {"name": "MenuPanel", "components": [stretch(), image(None, (0.0, 0
         button("Batteries", (0, 60), (700, 160), "BATTERIES", [call("Menu", "Menu", "GoSubMenu", 1)]),
         button("ShowMode", (0, -140), (700, 160), "SHOW MODE", [call("Menu", "Menu", "GoShow")]),
         button("Exit", (0, -340), (700, 160), "EXIT", [call("Menu", "Menu", "ExitApp")], color=(0.3, 0.1, 0.14, 0.9)),
+        button("Privacy", (0, 120), (420, 100), "PRIVACY", [call("Ads", "EmAds", "ShowGdpr")], amin=(0.5, 0),
+               color=(0.1, 0.12, 0.22, 0.8), label_size=38),
     ]},
     {"name": "SingleMenu", "active": False, "components": [stretch()], "children": [
         label("Header", (0.5, 1), (0, -470), (900, 90), "SINGLE ITEMS", 64, bold=True),
