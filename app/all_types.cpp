@@ -8,6 +8,7 @@
 #include "ignition/fitilold.h"
 #include "platform/ads/consent_dialog_view.h"
 #include "platform/ads/house_ad_view.h"
+#include "platform/effects/emitter_light.h"
 #include "platform/effects/particle_emitter.h"
 #include "platform/graphics/camera.h"
 #include "platform/graphics/decal.h"
@@ -57,6 +58,7 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<PointLight>();
   r.add<Decal>();
   r.add<ParticleEmitter>();
+  r.add<EmitterLight>();
   r.add<SoundSource>();
   r.add<UiRect>();
   r.add<UiImage>();

@@ -341,6 +341,14 @@ int runApplication(const Options& given) {
       Component* c = n ? n->getByTypeName(a.component) : nullptr;
       return c && c->call(a.method, a.arg);
     };
+    hooks.type = [&](const std::string& text, bool submit) {
+      if (!ui.wantsTextInput()) {
+        std::cerr << "fireworks: script: no text field is being edited to type into\n";
+        return;
+      }
+      ui.textInput(text);
+      if (submit) ui.submit();
+    };
     hooks.warn = [](const std::string& m) { std::cerr << "fireworks: " << m << "\n"; };
     std::vector<ScriptAction> actions = script->actions();
     script.emplace(std::move(actions), hooks);

@@ -94,9 +94,16 @@ std::optional<std::vector<ScriptAction>> parseScript(const nlohmann::json& j, st
           else
             throw ScriptError{"\"arg\" must be a boolean, number or string"};
         }
+      } else if (what == "type") {
+        a.kind = ScriptAction::Kind::Type;
+        a.text = readString(e, "text");
+        if (e.contains("submit")) {
+          if (!e["submit"].is_boolean()) throw ScriptError{"\"submit\" must be true or false"};
+          a.submit = e["submit"].get<bool>();
+        }
       } else {
         throw ScriptError{"unknown action \"" + what +
-                          "\" (tap, tapNode, tapItem, drag, pinch, screenshot, call)"};
+                          "\" (tap, tapNode, tapItem, drag, pinch, screenshot, call, type)"};
       }
       if (a.seconds <= 0) throw ScriptError{"\"seconds\" must be positive"};
       out.push_back(std::move(a));
@@ -176,6 +183,9 @@ void ScriptPlayer::frame(double now, TouchTracker& touches) {
       }
       case ScriptAction::Kind::Screenshot:
         if (hooks_.screenshot) hooks_.screenshot(a.name);
+        break;
+      case ScriptAction::Kind::Type:
+        if (hooks_.type) hooks_.type(a.text, a.submit);
         break;
       case ScriptAction::Kind::Call:
         if (hooks_.call && !hooks_.call(a) && hooks_.warn)

@@ -21,12 +21,13 @@ class TouchTracker;
 //    {"at": 4.0, "do": "drag", "from": [400, 400], "to": [800, 380], "seconds": 0.6},
 //    {"at": 5.0, "do": "pinch", "center": [640, 360], "from": 120, "to": 360, "seconds": 0.5},
 //    {"at": 6.0, "do": "screenshot", "name": "orbit"},
-//    {"at": 7.0, "do": "call", "path": "Menu", "component": "Menu", "method": "CreatePyro", "arg": 4}]
+//    {"at": 7.0, "do": "call", "path": "Menu", "component": "Menu", "method": "CreatePyro", "arg": 4},
+//    {"at": 8.0, "do": "type", "text": "Golden night", "submit": true}]
 //
 // "at" is running time in seconds. Positions are pixels, origin top left. A tapNode may say
 // "optional": true for a node that may not be there (a dialog shown only on first start).
 struct ScriptAction {
-  enum class Kind { Tap, TapNode, TapItem, Drag, Pinch, Screenshot, Call };
+  enum class Kind { Tap, TapNode, TapItem, Drag, Pinch, Screenshot, Call, Type };
   Kind kind;
   double at = 0.0;
   glm::vec2 pos{0.0f}, from{0.0f}, to{0.0f}, center{0.0f};
@@ -35,6 +36,8 @@ struct ScriptAction {
   std::string path, component, method, name;
   Arg arg;
   bool optional = false;  // "optional": true: a tapNode whose node is not on screen is skipped quietly
+  std::string text;       // typed into the text field being edited
+  bool submit = false;    // then Return
 };
 
 // Parses a script; nullopt with `error` naming the entry when it is malformed.
@@ -50,6 +53,7 @@ class ScriptPlayer {
     std::function<std::optional<glm::vec2>()> itemCenter;
     std::function<void(const std::string& name)> screenshot;
     std::function<bool(const ScriptAction&)> call;
+    std::function<void(const std::string& text, bool submit)> type;
     std::function<void(const std::string& message)> warn;
   };
   ScriptPlayer(std::vector<ScriptAction> actions, Hooks hooks);

@@ -39,9 +39,6 @@ class Pyrotechnics : public Component, public PointerClickHandler {
   void ShowDeleteWait(float Wait);
   void onDestroy() override;
 
- protected:
-  static void reflectBase(TypeBuilder<Pyrotechnics>& t);
-
  private:
   void ShowPyroDelete();
 };

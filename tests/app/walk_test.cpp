@@ -117,5 +117,24 @@ TEST_F(WalkTest, ConsentFirstThenAHouseAdOnTheThirdReturn) {
   EXPECT_TRUE(std::filesystem::exists(dir / "out" / "01_house_ad_on_the_third_return.png"));
 }
 
+// The constructor: open it, edit a charge, save a preset; restart the app, see the preset's
+// plate, load it and fire the constructed battery from the catalog.
+TEST_F(WalkTest, ConstructorPresetSurvivesARestartAndFiresTheBattery) {
+  ASSERT_EQ(play("constructor_save.json"), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "user" / "FireworksSave.dat"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "04_preset_saved.png"));
+  ASSERT_EQ(play("constructor_load.json"), 0);  // the same user folder: a restart
+  const auto entries = trace();
+  auto count = [&](const char* event, const char* key, const std::string& value) {
+    return std::count_if(entries.begin(), entries.end(), [&](const nlohmann::json& e) {
+      return e["event"] == event && e.contains(key) && e[key].get<std::string>().find(value) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(count("clone", "name", "Plate"), 1);  // the saved preset's plate, read back from the file
+  EXPECT_EQ(count("clone", "name", "CreateMrt"), 1);
+  EXPECT_GE(count("sequence", "path", "CreateMrt"), 10);  // lit: each of the ten charges is timed
+  EXPECT_GE(count("clone", "name", "CrtMrtShell"), 10);
+}
+
 }  // namespace
 }  // namespace fw

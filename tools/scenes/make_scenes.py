@@ -99,8 +99,8 @@ menu_panel = {"name": "MenuPanel", "components": [stretch(), image(None, (0.0, 0
     {"name": "MrtMenu", "active": False, "components": [stretch()], "children": [
         label("Header", (0.5, 1), (0, -470), (900, 90), "BATTERIES", 64, bold=True),
         icon_button("Back", (0, 1), (110, -110), "icon_back", [call("Menu", "Menu", "GoMainMenu", 1)]),
-        button("Build", (0, -560), (760, 150), "BUILD YOUR OWN BATTERY",
-               [call("Canvas/ConstructorPanel", "UiPanelToggle", "Show")], amin=(0.5, 1), label_size=46,
+        button("Build", (0, 300), (760, 150), "BUILD YOUR OWN BATTERY",
+               [call("Canvas/ConstructorPanel", "UiPanelToggle", "Show")], amin=(0.5, 0), label_size=46,
                color=(0.35, 0.22, 0.05, 0.92)),
     ]},
     {"name": "Catalog", "active": False, "components": [
@@ -137,7 +137,7 @@ show_panel = {"name": "ShowPanel", "active": False, "components": [stretch()], "
 ]}
 
 constructor_panel = {"name": "ConstructorPanel", "active": False,
-                     "components": [stretch(), image(None, (0, 0, 0.03, 0.6), True), {"type": "UiPanelToggle"}],
+                     "components": [stretch(), image(None, (0.01, 0.01, 0.04, 0.95), True), {"type": "UiPanelToggle"}],
                      "children": [{"name": "Create", "use": "ConstructorScreen", "children": [
                          {"name": "Back", "components": [{"type": "UiButton", "onClick": [
                              call("Canvas/ConstructorPanel", "UiPanelToggle", "Hide")]}]},
