@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <map>
 #include <cstdio>
 #include <iostream>
@@ -198,19 +200,47 @@ int runApplication(const Options& given) {
   world.setService(std::make_shared<Preferences>(userFolder.file("preferences.txt")));
   world.setService(std::make_shared<DataFolder>(userFolder));
 
+  // A headless run with nothing to do plays the night show.
+  if (headless && o.scriptFile.empty() && o.item.empty() && o.demo.empty() && !o.listItems && !o.thumbnails)
+    o.demo = "show";
+
   Content content(world, o.contentDir.empty() ? Content::defaultDataDir() : std::filesystem::path(o.contentDir));
-  if (!content.load()) {
+  if (!content.loadLoaderScene()) {
     std::cerr << "fireworks: " << content.error() << "\n";
     return 1;
+  }
+  // Starting from the loader scene, the clips and the rest of the scene data are made on a
+  // worker thread while the loader pulses; every other run needs them at once.
+  const bool loadInBackground = o.demo.empty() && o.item.empty() && !o.listItems && !o.thumbnails &&
+                                content.scenes().hasScene(0);
+  std::atomic<bool> contentReady{false};
+  bool contentOk = false;
+  std::jthread contentLoader;
+  if (loadInBackground) {
+    contentLoader = std::jthread([&] {
+      contentOk = content.loadRest();
+      contentReady.store(true, std::memory_order_release);
+    });
+  } else {
+    if (!content.loadRest()) {
+      std::cerr << "fireworks: " << content.error() << "\n";
+      return 1;
+    }
+    contentOk = true;
+    contentReady = true;
   }
   if (o.listItems) return listItems(world, content);
   // The night show has no menu to return to; --no-ads leaves advertising out of a run whose
   // script does not expect its dialog and cards.
-  std::string adsError;
-  if (o.demo.empty() && !o.noAds &&
-      !installAdvertising(world, {content.dataDir(), userFolder.path(), content.scenes().findTemplate("HouseAdCard"),
-                                  content.scenes().findTemplate("ConsentDialog")}, adsError))
-    std::cerr << "fireworks: no advertising: " << adsError << "\n";
+  auto setUpAdvertising = [&] {
+    std::string adsError;
+    if (o.demo.empty() && !o.noAds &&
+        !installAdvertising(world, {content.dataDir(), userFolder.path(), content.scenes().findTemplate("HouseAdCard"),
+                                    content.scenes().findTemplate("ConsentDialog")}, adsError))
+      std::cerr << "fireworks: no advertising: " << adsError << "\n";
+  };
+  bool advertisingPending = loadInBackground;
+  if (!loadInBackground) setUpAdvertising();
 
   std::optional<ScriptPlayer> script;
   if (!o.scriptFile.empty()) {
@@ -222,8 +252,6 @@ int runApplication(const Options& given) {
     }
     script.emplace(std::move(*actions), ScriptPlayer::Hooks{});
   }
-  // A headless run with nothing to do plays the night show.
-  if (headless && !script && o.item.empty() && o.demo.empty()) o.demo = "show";
   if (!o.item.empty()) {
     // Answer the consent dialog if this is a first start, then light the item with a real tap,
     // a moment after it stands.
@@ -423,7 +451,19 @@ int runApplication(const Options& given) {
       }
       (void)window;
     }
-    if (sceneLoading->pending && !sceneLoading->pending->isDone()) {
+    // With a fixed frame time a run must repeat exactly, so it waits for the content here
+    // rather than load the scene whenever the worker happens to finish.
+    if (sceneLoading->pending && world.clock().fixed() && contentLoader.joinable()) contentLoader.join();
+    if (sceneLoading->pending && !sceneLoading->pending->isDone() &&
+        contentReady.load(std::memory_order_acquire)) {
+      if (!contentOk) {
+        std::cerr << "fireworks: " << content.error() << "\n";
+        return 1;
+      }
+      if (advertisingPending && sceneLoading->pendingIndex != 0) {
+        setUpAdvertising();
+        advertisingPending = false;
+      }
       if (!content.scenes().loadScene(sceneLoading->pendingIndex)) {
         std::cerr << "fireworks: " << content.scenes().error() << "\n";
         return 1;

@@ -31,17 +31,24 @@ std::filesystem::path Content::defaultDataDir() {
   return FW_SOURCE_DATA_DIR;
 }
 
-bool Content::load() {
+bool Content::load() { return loadLoaderScene() && loadRest(); }
+
+bool Content::loadLoaderScene() {
   std::error_code ec;
   if (!std::filesystem::is_directory(dataDir_, ec)) {
     error_ = dataDir_.string() + ": no such data folder";
     return false;
   }
-  sounds_ = SoundLibrary::load(dataDir_ / "sounds");
-  if (!sounds_.errors().empty()) {
-    error_ = sounds_.errors().front();
+  registerAssetKinds();
+  const auto loader = dataDir_ / "scenes" / "loader.json";
+  if (std::filesystem::exists(loader) && !scenes_->loadFile(loader)) {
+    error_ = scenes_->error();
     return false;
   }
+  return true;
+}
+
+void Content::registerAssetKinds() {
   assets_.registerKind("clip", [this](const std::string& name, std::string& why) -> std::shared_ptr<const void> {
     SoundClipPtr c = sounds_.find(name);
     if (!c) why = "no recipe data/sounds/" + name + ".json";
@@ -56,6 +63,18 @@ bool Content::load() {
     }
     return std::make_shared<Picture>(Picture{name, name});
   });
+  assets_.registerKind("material", [](const std::string&, std::string& why) -> std::shared_ptr<const void> {
+    why = "not in data/materials.json";
+    return nullptr;
+  });
+}
+
+bool Content::loadRest() {
+  sounds_ = SoundLibrary::load(dataDir_ / "sounds");
+  if (!sounds_.errors().empty()) {
+    error_ = sounds_.errors().front();
+    return false;
+  }
   // Shared materials live in data/materials.json as {"name": {material}, ...}.
   const auto materialsFile = dataDir_ / "materials.json";
   if (std::filesystem::exists(materialsFile)) {
@@ -78,10 +97,6 @@ bool Content::load() {
       return false;
     }
   }
-  assets_.registerKind("material", [](const std::string&, std::string& why) -> std::shared_ptr<const void> {
-    why = "not in data/materials.json";
-    return nullptr;
-  });
   if (!scenes_->loadDirectory(dataDir_)) {
     error_ = scenes_->error();
     return false;

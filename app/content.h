@@ -20,6 +20,12 @@ class Content {
   Content(World& world, std::filesystem::path dataDir);
   // Synthesises the clips and reads the scene data; false with error() set on any fault.
   bool load();
+  // The same in two steps, so the loader scene can run while the rest loads: first the loader
+  // scene alone, then (on a worker thread if need be) the clips and everything else. The second
+  // step touches only the world's template store and this object, which nobody else uses
+  // until it has finished.
+  bool loadLoaderScene();
+  bool loadRest();
   const std::string& error() const { return error_; }
 
   SceneData& scenes() { return *scenes_; }
@@ -33,6 +39,7 @@ class Content {
   static std::filesystem::path defaultDataDir();
 
  private:
+  void registerAssetKinds();
   World& world_;
   std::filesystem::path dataDir_;
   TypeRegistry types_;

@@ -113,6 +113,8 @@ SceneData::SceneData(World& world, const TypeRegistry& types, AssetLibrary& asse
 SceneData::~SceneData() = default;
 
 bool SceneData::loadFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  loadedFiles_.insert(std::filesystem::weakly_canonical(file, ec));
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error_ = file.string() + ": cannot be read";
@@ -132,7 +134,11 @@ bool SceneData::loadDirectory(const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> files;
   for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::end(it);
        it.increment(ec))
-    if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
+    if (it->is_regular_file() && it->path().extension() == ".json") {
+      std::error_code canonicalError;
+      if (loadedFiles_.insert(std::filesystem::weakly_canonical(it->path(), canonicalError)).second)
+        files.push_back(it->path());
+    }
   std::sort(files.begin(), files.end());
   // All files are registered before any is built, so templates may use and reference
   // templates of any other file.

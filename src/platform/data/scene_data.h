@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ class SceneData {
   SceneData(World& world, const TypeRegistry& types, AssetLibrary& assets);
   ~SceneData();
 
-  // Every *.json under `dir`, recursively, in name order. False on the first fault.
+  // Every *.json under `dir`, recursively, in name order, but for files already loaded. False
+  // on the first fault.
   bool loadDirectory(const std::filesystem::path& dir);
   bool loadFile(const std::filesystem::path& file);
   // `source` names the text in messages.
@@ -70,6 +72,7 @@ class SceneData {
   std::vector<std::unique_ptr<Pending>> pending_;
   std::map<std::string, Pending*> byId_;
   std::map<int, Node*> scenes_;
+  std::set<std::filesystem::path> loadedFiles_;
   std::string error_;
 };
 
