@@ -28,6 +28,7 @@
 #include "platform/ui/ui_text_input.h"
 #include "shell/fps.h"
 #include "shell/catalog_pages.h"
+#include "shell/light_hint.h"
 #include "shell/menu.h"
 #include "platform/ui/ui_panel_toggle.h"
 #include "platform/ui/ui_row_layout.h"
@@ -85,6 +86,7 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<EmAds>();
   r.add<DemoDirector>();
   r.add<CatalogPages>();
+  r.add<LightHint>();
   r.add<UiRowLayout>();
   r.add<UiPanelToggle>();
 #ifdef FW_HAVE_AERIAL

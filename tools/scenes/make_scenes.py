@@ -114,7 +114,8 @@ menu_panel = {"name": "MenuPanel", "components": [stretch(), image(None, (0.0, 0
     ]},
 ]}
 
-game_panel = {"name": "GamePanel", "active": False, "components": [stretch()], "children": [
+game_panel = {"name": "GamePanel", "active": False, "components": [
+    stretch(), {"type": "LightHint", "menu": {"node": "Menu"}, "hint": {"node": "Canvas/GamePanel/Hint"}}], "children": [
     icon_button("Back", (0, 1), (110, -110), "icon_back", [call("Menu", "Menu", "GoMenu", False)]),
     icon_button("Zoom", (1, 0), (-130, 150), "icon_zoom_in", [call("CameraRig", "CameraController", "ZoomButton")], 180),
     icon_button("AutoZoom", (0, 0), (130, 150), "icon_autozoom_on", [call("Menu", "Menu", "AutoZoomEvent")], 180),
