@@ -7,6 +7,9 @@
 
 #include "app/content.h"
 #include "platform/graphics/mesh_renderer.h"
+#include "platform/graphics/camera.h"
+#include "platform/graphics/scene_drawing.h"
+#include "platform/graphics/screen.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/image.h"
 #include "platform/render/graphics_context.h"
@@ -20,7 +23,7 @@ namespace {
 bool meshBounds(const Node& n, glm::vec3& lo, glm::vec3& hi) {
   bool any = false;
   if (const MeshRenderer* m = n.get<MeshRenderer>(); m && m->enabled() && n.activeSelf()) {
-    const glm::mat4 model = glm::scale(glm::translate(n.worldMatrix(), m->meshOffset), m->meshScale);
+    const glm::mat4 model = m->modelMatrix();
     // Planes and quads are flat: a unit cube would make a ground shadow a metre tall.
     glm::vec3 half(0.5f);
     if (m->mesh.kind == MeshKind::Plane) half.y = 0.0f;
@@ -61,31 +64,17 @@ int renderThumbnails(Content& content, GraphicsContext& context, Renderer& rende
     const float distance = radius / std::tan(glm::radians(fov) * 0.5f) * 1.15f;
     const glm::vec3 eye = centre + glm::normalize(glm::vec3(0.35f, 0.45f, -1.0f)) * distance;
 
+    Node& cameraNode = world.createNode("Thumbnail Camera");
+    cameraNode.setPosition(eye);
+    cameraNode.setRotation(glm::quatLookAtLH(glm::normalize(centre - eye), glm::vec3(0, 1, 0)));
+    Camera& camera = cameraNode.add<Camera>();
+    camera.fieldOfView = fov;
+    camera.nearClip = std::max(0.01f, distance - radius * 3.0f);
+    camera.farClip = distance + 500.0f;
+    world.setService(std::make_shared<Screen>(Screen{size, size}));
     DrawList list;
-    list.camera = CameraDraw::lookAt(eye, centre, fov);
-    list.camera.nearPlane = std::max(0.01f, distance - radius * 3.0f);
-    list.camera.farPlane = distance + 500.0f;
-    std::vector<const Node*> stack{&shown};
-    while (!stack.empty()) {
-      const Node* n = stack.back();
-      stack.pop_back();
-      if (!n->activeSelf()) continue;
-      if (const MeshRenderer* m = n->get<MeshRenderer>(); m && m->enabled()) {
-        MeshDraw d;
-        d.mesh = m->mesh;
-        d.model = glm::scale(glm::translate(n->worldMatrix(), m->meshOffset), m->meshScale);
-        if (const Material* mat = m->sharedMaterial()) {
-          d.material.texture.name = mat->texture;
-          d.material.tint = mat->tint;
-          d.material.tiling = mat->tiling;
-          d.material.offset = mat->offset;
-          d.material.emission = mat->emission;
-          d.material.unlit = mat->unlit;
-        }
-        list.meshes.push_back(d);
-      }
-      for (size_t i = 0; i < n->childCount(); ++i) stack.push_back(n->child(i));
-    }
+    SceneDrawing drawing;
+    drawing.build(world, list);
     // A warm key light by the camera and a cool rim light behind, as on a product shot.
     list.lights.push_back({eye + glm::vec3(radius, radius * 2.0f, 0.0f), {1.0f, 0.85f, 0.7f}, 3.0f, distance * 4.0f, true});
     list.lights.push_back({centre + glm::vec3(-radius * 2.0f, radius * 2.0f, radius * 3.0f), {0.5f, 0.6f, 1.0f}, 1.5f,

@@ -1,7 +1,11 @@
 #include "platform/graphics/mesh_renderer.h"
 
 #include <array>
+
+#include <glm/gtc/matrix_transform.hpp>
 #include <utility>
+
+#include "platform/scene/node.h"
 
 namespace fw {
 namespace {
@@ -40,6 +44,10 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
   t.field("materials", &MeshRenderer::materials);
   t.field("meshScale", &MeshRenderer::meshScale);
   t.field("meshOffset", &MeshRenderer::meshOffset);
+}
+
+glm::mat4 MeshRenderer::modelMatrix() const {
+  return glm::scale(glm::translate(node().worldMatrix(), meshOffset), meshScale);
 }
 
 Material& MeshRenderer::material() {

@@ -27,6 +27,9 @@ class MeshRenderer : public Component {
   glm::vec3 meshScale{1.0f};
   glm::vec3 meshOffset{0.0f};
 
+  // Where the unit mesh stands in the world: the node's pose, then meshOffset and meshScale.
+  glm::mat4 modelMatrix() const;
+
   // The first material as this renderer's own instance.
   Material& material();
   const Material* sharedMaterial() const { return materials.empty() ? nullptr : materials[0].get(); }

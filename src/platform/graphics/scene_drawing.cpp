@@ -54,7 +54,7 @@ bool SceneDrawing::build(World& world, DrawList& out) const {
     if (!shown(*m)) continue;
     MeshDraw d;
     d.mesh = m->mesh;
-    d.model = glm::scale(glm::translate(m->node().worldMatrix(), m->meshOffset), m->meshScale);
+    d.model = m->modelMatrix();
     if (const Material* mat = m->sharedMaterial()) {
       d.material.texture.name = mat->texture;
       d.material.tint = mat->tint;

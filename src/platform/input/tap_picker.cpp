@@ -55,7 +55,7 @@ TapPick pickTap(const World& world, const Camera& camera, glm::vec2 pixel, float
   } exact, near;
   for (MeshRenderer* m : world.componentsOf<MeshRenderer>()) {
     if (!m->enabled() || !m->node().activeInHierarchy() || m->node().isTemplate()) continue;
-    const glm::mat4 box = glm::scale(glm::translate(m->node().worldMatrix(), m->meshOffset), m->meshScale);
+    const glm::mat4 box = m->modelMatrix();
     const glm::mat4 toLocal = glm::inverse(box);
     if (!std::isfinite(toLocal[0][0])) continue;  // a flat scale of zero: nothing to hit
     // Affine maps keep the ray parameter, so local hits are at world distances.
