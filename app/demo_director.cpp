@@ -73,8 +73,9 @@ Sequence DemoDirector::report(glm::vec3 at, SoundClipPtr clip, float delay) {
   n.setPosition(at);
   SoundSource& s = n.add<SoundSource>();
   s.spatialBlend = 1.0f;
-  s.minDistance = 30.0f;
-  s.maxDistance = 400.0f;
+  // Shells burst some 60 to 90 units away: heard at full strength, as a big report is.
+  s.minDistance = 90.0f;
+  s.maxDistance = 600.0f;
   s.playOneShot(clip, random().range(0.7f, 1.0f));
   world().destroyAfter(n, clip ? clip->duration() + 0.5 : 1.0);
 }
