@@ -2,7 +2,7 @@
 # Runs the Irrlicht 1.8 peer (shared/peers/irrlicht_particles.cpp) and our particle benchmark on
 # the standard workload side by side in one session, alternating, so the ratio holds on a noisy
 # machine. The peer is built outside the repository (in a temporary folder); it needs
-# libirrlicht-dev, which only this measurement uses (not part of scripts/setup).
+# libirrlicht-dev, which only this measurement uses (it asks scripts/setup for it).
 #
 #   bench/particles_vs_irrlicht.sh BUILD_DIR [ROUNDS]
 #
@@ -16,7 +16,7 @@ peer_src=$(cd "$here/../.." && pwd)/shared/peers/irrlicht_particles.cpp
 [ -f "$peer_src" ] || peer_src=$(cd "$here/.." && pwd)/../shared/peers/irrlicht_particles.cpp
 ours="$build/bench/particles_bench"
 [ -x "$ours" ] || { echo "no $ours: build the particles_bench target first" >&2; exit 1; }
-[ -f /usr/include/irrlicht/irrlicht.h ] || { echo "install libirrlicht-dev first" >&2; exit 1; }
+"$here/../scripts/setup" libirrlicht-dev
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 g++ -O2 "$peer_src" -I/usr/include/irrlicht -lIrrlicht -o "$tmp/irrlicht_particles"
