@@ -36,19 +36,10 @@
 #include "shell/scene_loader.h"
 #include "shell/show.h"
 
-// Subsystems that add their own types register them through one function each.
-#if __has_include("aerial/register_aerial.h")
+// Subsystems with many types register them through one function each.
 #include "aerial/register_aerial.h"
-#define FW_HAVE_AERIAL 1
-#endif
-#if __has_include("ground/register_ground.h")
-#include "ground/register_ground.h"
-#define FW_HAVE_GROUND 1
-#endif
-#if __has_include("constructor/register_constructor.h")
 #include "constructor/register_constructor.h"
-#define FW_HAVE_CONSTRUCTOR 1
-#endif
+#include "ground/register_ground.h"
 
 namespace fw {
 
@@ -89,15 +80,9 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<LightHint>();
   r.add<UiRowLayout>();
   r.add<UiPanelToggle>();
-#ifdef FW_HAVE_AERIAL
   registerAerialTypes(r);
-#endif
-#ifdef FW_HAVE_GROUND
   registerGroundTypes(r);
-#endif
-#ifdef FW_HAVE_CONSTRUCTOR
   registerConstructorTypes(r);
-#endif
 }
 
 }  // namespace fw
