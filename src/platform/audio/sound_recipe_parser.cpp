@@ -36,6 +36,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/sound_recipe.h"
+#include "platform/core/text_position.h"
 
 namespace fw {
 namespace {
@@ -312,20 +313,6 @@ SoundRecipe parseRecipe(const json& j) {
   return r;
 }
 
-// 1-based line and column of a byte offset, for JSON syntax errors.
-std::string where(std::string_view text, std::size_t byte) {
-  std::size_t line = 1, col = 1;
-  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
-
 }  // namespace
 
 std::optional<SoundRecipe> parseSoundRecipe(std::string_view text, std::string_view file, std::string& error) {
@@ -335,7 +322,7 @@ std::optional<SoundRecipe> parseSoundRecipe(std::string_view text, std::string_v
   } catch (const json::parse_error& e) {
     std::string what = e.what();
     if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
-    error = std::string(file) + ": invalid JSON near " + where(text, e.byte > 0 ? e.byte - 1 : 0) + " (" + what + ")";
+    error = std::string(file) + ": invalid JSON near " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + " (" + what + ")";
     return std::nullopt;
   }
   try {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/core/euler.h"
+#include "platform/core/text_position.h"
 #include "platform/scene/data_error.h"
 #include "platform/scene/world.h"
 
@@ -12,19 +13,6 @@ namespace fw {
 
 namespace {
 enum class State { Parsed, Structuring, Structured, Filling, Done };
-
-std::string lineAndColumn(const std::string& text, size_t byte) {
-  size_t line = 1, col = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
 
 // A DataError that already says where it happened.
 struct LocatedError {
