@@ -21,17 +21,6 @@ struct LocatedError {
 
 [[noreturn]] void failAt(const std::string& at, const std::string& what) { throw LocatedError{at + ": " + what}; }
 
-// For plain values, which hold no references.
-RefResolver& nullResolver() {
-  struct None : RefResolver {
-    Node* resolveNode(const nlohmann::json&) override { throw DataError("a reference is not allowed here"); }
-    std::shared_ptr<const void> resolveAsset(const std::string&, const std::string&) override {
-      throw DataError("an asset is not allowed here");
-    }
-  };
-  static None none;
-  return none;
-}
 
 const nlohmann::json* member(const nlohmann::json& j, const char* key) {
   auto it = j.find(key);
@@ -288,7 +277,7 @@ void SceneData::applyNode(const nlohmann::json& j, const std::string& at, Node& 
     if (!v) return;
     glm::vec3 out;
     try {
-      FieldTraits<glm::vec3>::read(out, *v, nullResolver());
+      FieldTraits<glm::vec3>::read(out, *v, plainValues());
     } catch (const DataError& e) {
       failAt(at + "/" + key, e.what());
     }

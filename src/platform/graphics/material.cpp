@@ -5,26 +5,22 @@ namespace fw {
 Material Material::fromJson(const nlohmann::json& j) {
   if (!j.is_object()) throw DataError("expected a material object");
   Material m;
-  struct NullResolver : RefResolver {
-    Node* resolveNode(const nlohmann::json&) override { return nullptr; }
-    std::shared_ptr<const void> resolveAsset(const std::string&, const std::string&) override { return nullptr; }
-  } none;
   for (auto& [key, value] : j.items()) {
     try {
       if (key == "name")
-        FieldTraits<std::string>::read(m.name, value, none);
+        FieldTraits<std::string>::read(m.name, value, plainValues());
       else if (key == "texture")
-        FieldTraits<std::string>::read(m.texture, value, none);
+        FieldTraits<std::string>::read(m.texture, value, plainValues());
       else if (key == "tint")
-        FieldTraits<glm::vec4>::read(m.tint, value, none);
+        FieldTraits<glm::vec4>::read(m.tint, value, plainValues());
       else if (key == "tiling")
-        FieldTraits<glm::vec2>::read(m.tiling, value, none);
+        FieldTraits<glm::vec2>::read(m.tiling, value, plainValues());
       else if (key == "offset")
-        FieldTraits<glm::vec2>::read(m.offset, value, none);
+        FieldTraits<glm::vec2>::read(m.offset, value, plainValues());
       else if (key == "emission")
-        FieldTraits<glm::vec3>::read(m.emission, value, none);
+        FieldTraits<glm::vec3>::read(m.emission, value, plainValues());
       else if (key == "unlit")
-        FieldTraits<bool>::read(m.unlit, value, none);
+        FieldTraits<bool>::read(m.unlit, value, plainValues());
       else
         throw DataError("unknown material key");
     } catch (const DataError& e) {

@@ -31,6 +31,18 @@ class RefResolver {
   virtual void afterLoad(std::function<void()> check) { check(); }
 };
 
+// For reading plain values, which hold no references: asking it for one is a data fault.
+inline RefResolver& plainValues() {
+  struct None : RefResolver {
+    Node* resolveNode(const nlohmann::json&) override { throw DataError("a reference is not allowed here"); }
+    std::shared_ptr<const void> resolveAsset(const std::string&, const std::string&) override {
+      throw DataError("an asset is not allowed here");
+    }
+  };
+  static None none;
+  return none;
+}
+
 struct CloneMap {
   std::unordered_map<const Node*, Node*> nodes;
   std::unordered_map<const Component*, Component*> components;
