@@ -1,13 +1,109 @@
 #pragma once
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
+#include "app/content.h"
 #include "app/options.h"
+#include "app/recorder.h"
+#include "app/script_player.h"
+#include "app/touch_tracker.h"
+#include "app/trace_file.h"
+#include "platform/audio/audio_backend.h"
+#include "platform/graphics/scene_drawing.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/graphics_context.h"
+#include "platform/render/image.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/world.h"
+#include "platform/storage/data_folder.h"
 
 namespace fw {
 
-// The fireworks app: a window (or an offscreen context), the world with its services and scene
-// data, and the frame loop: input, world step, drawing, sound, recording. Returns the exit code.
+struct Screen;
+class TouchInput;
+class UiEventSystem;
+
+// The fireworks app apart from its platform: the world with its services and scene data, and
+// one frame of it (content and scene loading, script, touches, world step, drawing, sound,
+// recording). A platform shell makes the graphics context, feeds the input and calls frame()
+// from its frame loop; the desktop window, the headless run and the web page share the rest.
+class Application {
+ public:
+  // `headless`: nobody watches, so the run takes a fixed frame time, a seed and (when it has
+  // nothing else to do) plays the night show.
+  Application(const Options& options, bool headless);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Before a context: the world, its services, the content (on a worker while the loader
+  // scene pulses, when the run starts from it) and the script. A run that ends here (an
+  // error, --list-items) gives its exit code.
+  std::optional<int> start();
+  // The context this run asks for, of the given kind.
+  ContextOptions contextOptions(ContextKind kind) const;
+  // Takes the context and sets up drawing, sound, recording, tracing and the first scene. A run
+  // that ends here (an error, --thumbnails) gives its exit code.
+  std::optional<int> attach(std::unique_ptr<GraphicsContext> context);
+  // One frame, after the shell has passed on this frame's input: `measured` is the time since
+  // the last frame. Gives the exit code once the run is over.
+  std::optional<int> frame(double measured);
+  // Writes the recording and clears the scene; the exit code of a run that ended normally.
+  int finish();
+
+  const Options& options() const { return options_; }
+  GraphicsContext& context() { return *context_; }
+  TouchTracker& touches() { return tracker_; }
+  UiEventSystem& ui() { return *ui_; }
+  // The screen follows the context's drawable size (after a window or page resize).
+  void resized();
+  Screen& screen() { return *screen_; }
+  bool quitting() const;
+  void quit();
+
+ private:
+  class Control;
+  class SceneLoader;
+  class TapDetector;
+
+  bool hasWork() const;
+  void setUpAdvertising();
+  void hookScript();
+
+  Options options_;
+  bool headless_;
+  World world_;
+  std::shared_ptr<Control> control_;
+  std::shared_ptr<Screen> screen_;
+  std::shared_ptr<TouchInput> touch_;
+  DataFolder userFolder_;
+  std::unique_ptr<Content> content_;
+  std::atomic<bool> contentReady_{false};
+  bool contentOk_ = false;
+  std::jthread contentLoader_;
+  bool advertisingPending_ = false;
+  std::optional<ScriptPlayer> script_;
+  std::unique_ptr<GraphicsContext> context_;
+  std::unique_ptr<Renderer> renderer_;
+  Recorder recorder_;
+  AudioFrameClock audioClock_;
+  TraceFile traceFile_;
+  SceneDrawing drawing_;
+  UiEventSystem* ui_ = nullptr;
+  std::shared_ptr<SceneLoader> sceneLoading_;
+  std::unique_ptr<TapDetector> tapDetector_;
+  TouchTracker tracker_;
+  Image lastFrame_;
+  bool frameCaptured_ = false;
+  DrawList list_;
+};
+
+// The desktop and headless shells: a window when there is a display (falling back to an
+// offscreen context), offscreen otherwise, and the frame loop until the run ends or the
+// window closes. Returns the exit code.
 int runApplication(const Options& options);
 
 }  // namespace fw

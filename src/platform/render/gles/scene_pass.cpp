@@ -5,8 +5,8 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/render/gl_passes.h"
-#include "platform/render/shader_sources.h"
+#include "platform/render/gles/gl_passes.h"
+#include "platform/render/gles/shader_sources.h"
 
 namespace fw::gl {
 

@@ -1,5 +1,5 @@
 // Sky, ground, meshes (also decals) and particles.
-#include "platform/render/shader_sources.h"
+#include "platform/render/gles/shader_sources.h"
 
 namespace fw::gl::shaders {
 

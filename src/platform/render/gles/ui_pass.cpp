@@ -2,8 +2,8 @@
 // run of quads that share a texture.
 #include <string>
 
-#include "platform/render/gl_passes.h"
-#include "platform/render/shader_sources.h"
+#include "platform/render/gles/gl_passes.h"
+#include "platform/render/gles/shader_sources.h"
 
 namespace fw::gl {
 namespace {

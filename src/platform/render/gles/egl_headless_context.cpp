@@ -10,7 +10,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/render/gl_api.h"
+#include "platform/render/gles/gl_api.h"
 #include "platform/render/graphics_context.h"
 #include "platform/render/render_log.h"
 

@@ -1,4 +1,4 @@
-#include "platform/render/shader_sources.h"
+#include "platform/render/gles/shader_sources.h"
 
 namespace fw::gl::shaders {
 

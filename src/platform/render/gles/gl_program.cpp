@@ -1,4 +1,4 @@
-#include "platform/render/gl_program.h"
+#include "platform/render/gles/gl_program.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/render/gl_passes.h"
+#include "platform/render/gles/gl_passes.h"
 #include "platform/render/graphics_context.h"
 #include "platform/render/render_log.h"
 

@@ -1,5 +1,5 @@
 // Bloom, tone mapping and the UI overlay.
-#include "platform/render/shader_sources.h"
+#include "platform/render/gles/shader_sources.h"
 
 namespace fw::gl::shaders {
 

@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/render/gl_api.h"
+#include "platform/render/gles/gl_api.h"
 
 namespace fw::gl {
 

@@ -1,4 +1,4 @@
-#include "platform/render/gl_textures.h"
+#include "platform/render/gles/gl_textures.h"
 
 #include "platform/render/font_atlas.h"
 #include "platform/render/render_log.h"

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "platform/render/draw_list.h"
-#include "platform/render/gl_api.h"
+#include "platform/render/gles/gl_api.h"
 #include "platform/render/mesh_data.h"
 
 namespace fw::gl {

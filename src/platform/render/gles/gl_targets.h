@@ -4,7 +4,7 @@
 // (halving levels down, doubling levels back up).
 #include <vector>
 
-#include "platform/render/gl_api.h"
+#include "platform/render/gles/gl_api.h"
 
 namespace fw::gl {
 

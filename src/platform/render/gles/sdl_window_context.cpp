@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/render/gl_api.h"
+#include "platform/render/gles/gl_api.h"
 #include "platform/render/graphics_context.h"
 
 namespace fw {

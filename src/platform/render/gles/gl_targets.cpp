@@ -1,4 +1,4 @@
-#include "platform/render/gl_targets.h"
+#include "platform/render/gles/gl_targets.h"
 
 #include <algorithm>
 

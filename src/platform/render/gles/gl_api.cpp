@@ -1,4 +1,4 @@
-#include "platform/render/gl_api.h"
+#include "platform/render/gles/gl_api.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/render/gl_meshes.h"
+#include "platform/render/gles/gl_meshes.h"
 
 #include <cstddef>
 

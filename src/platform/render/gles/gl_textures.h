@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/render/gl_api.h"
+#include "platform/render/gles/gl_api.h"
 #include "platform/render/image.h"
 
 namespace fw::gl {

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "platform/render/draw_list.h"
-#include "platform/render/frame_uniforms.h"
-#include "platform/render/gl_meshes.h"
-#include "platform/render/gl_program.h"
-#include "platform/render/gl_targets.h"
-#include "platform/render/gl_textures.h"
+#include "platform/render/gles/frame_uniforms.h"
+#include "platform/render/gles/gl_meshes.h"
+#include "platform/render/gles/gl_program.h"
+#include "platform/render/gles/gl_targets.h"
+#include "platform/render/gles/gl_textures.h"
 #include "platform/render/light_select.h"
 #include "platform/render/renderer.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/render/gl_passes.h"
-#include "platform/render/shader_sources.h"
+#include "platform/render/gles/gl_passes.h"
+#include "platform/render/gles/shader_sources.h"
 
 namespace fw::gl {
 

@@ -1,0 +1,124 @@
+// The desktop and headless shells: an SDL2 window with its event pump, or an EGL offscreen
+// context with none, around the shared Application.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/application.h"
+#include "platform/graphics/screen.h"
+#include "platform/ui/ui_event_system.h"
+
+namespace fw {
+namespace {
+
+bool hasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+
+// Turns the window's events into the app's input: the mouse is the first finger (with Ctrl a
+// second one mirrored about the centre, which pinches), real fingers, text entry, resizes,
+// Escape and closing the window.
+class WindowEvents {
+ public:
+  void pump(Application& app) {
+    TouchTracker& tracker = app.touches();
+    UiEventSystem& ui = app.ui();
+    const Screen& screen = app.screen();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          app.quit();
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) app.resized();
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+          mouseDown_ = true;
+          tracker.down(0, {float(e.button.x), float(e.button.y)});
+          if (SDL_GetModState() & KMOD_CTRL)
+            tracker.down(1, {float(screen.width - e.button.x), float(screen.height - e.button.y)});
+          break;
+        case SDL_MOUSEMOTION:
+          if (!mouseDown_ || e.motion.which == SDL_TOUCH_MOUSEID) break;
+          tracker.move(0, {float(e.motion.x), float(e.motion.y)});
+          tracker.move(1, {float(screen.width - e.motion.x), float(screen.height - e.motion.y)});
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+          mouseDown_ = false;
+          tracker.up(0, {float(e.button.x), float(e.button.y)});
+          tracker.up(1, {float(screen.width - e.button.x), float(screen.height - e.button.y)});
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          const int id = 100 + int(e.tfinger.fingerId % 1000);
+          const glm::vec2 p(e.tfinger.x * float(screen.width), e.tfinger.y * float(screen.height));
+          if (e.type == SDL_FINGERDOWN) tracker.down(id, p);
+          if (e.type == SDL_FINGERMOTION) tracker.move(id, p);
+          if (e.type == SDL_FINGERUP) tracker.up(id, p);
+          break;
+        }
+        case SDL_TEXTINPUT:
+          if (ui.wantsTextInput()) ui.textInput(e.text.text);
+          break;
+        case SDL_KEYDOWN:
+          if (ui.wantsTextInput() && e.key.keysym.sym == SDLK_BACKSPACE) ui.backspace();
+          if (ui.wantsTextInput() && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
+            ui.submit();
+          if (e.key.keysym.sym == SDLK_ESCAPE && !ui.wantsTextInput()) app.quit();
+          break;
+        default:
+          break;
+      }
+    }
+    if (ui.wantsTextInput() != bool(SDL_IsTextInputActive())) {
+      if (ui.wantsTextInput())
+        SDL_StartTextInput();
+      else
+        SDL_StopTextInput();
+    }
+  }
+
+ private:
+  bool mouseDown_ = false;
+};
+
+}  // namespace
+
+int runApplication(const Options& options) {
+  const bool headless = options.headless || options.thumbnails || !hasDisplay();
+  Application app(options, headless);
+  if (std::optional<int> exit = app.start()) return *exit;
+
+  std::string error;
+  std::unique_ptr<GraphicsContext> context =
+      createGraphicsContext(app.contextOptions(headless ? ContextKind::Headless : ContextKind::Window), &error);
+  if (!context && !headless) {
+    std::cerr << "fireworks: no window (" << error << "); running headless\n";
+    context = createGraphicsContext(app.contextOptions(ContextKind::Headless), &error);
+  }
+  if (!context) {
+    std::cerr << "fireworks: cannot create a graphics context: " << error << "\n";
+    return 1;
+  }
+  if (std::optional<int> exit = app.attach(std::move(context))) return *exit;
+
+  WindowEvents events;
+  auto last = std::chrono::steady_clock::now();
+  while (!app.quitting()) {
+    const auto now = std::chrono::steady_clock::now();
+    const double measured = std::chrono::duration<double>(now - last).count();
+    last = now;
+    if (app.context().window()) events.pump(app);
+    if (std::optional<int> exit = app.frame(measured)) {
+      if (*exit != 0) return *exit;
+      break;
+    }
+  }
+  return app.finish();
+}
+
+}  // namespace fw
