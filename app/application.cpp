@@ -48,6 +48,29 @@ std::optional<glm::vec2> uiNodeCenter(World& world, const std::string& path, con
   return std::nullopt;
 }
 
+// Carries out a script's call; what is missing or wrong when it cannot.
+std::string callByScript(World& world, const ScriptAction& a) {
+  Node* n = world.findPath(a.path);
+  if (!n) return "no node '" + a.path + "'";
+  Component* c = n->getByTypeName(a.component);
+  if (!c) return "node '" + a.path + "' has no " + a.component + " component";
+  if (!c->type().method(a.method)) return a.component + " has no method '" + a.method + "'";
+  const ArgKind takes = c->type().methodArg(a.method);
+  if (!argFits(a.arg, takes))
+    return a.method + " takes " + argKindName(takes) +
+           (std::holds_alternative<std::monostate>(a.arg) ? std::string(", none given") : ", not " + argToString(a.arg));
+  c->call(a.method, a.arg);
+  return {};
+}
+
+// The one script file a run reads must not be the trace it writes over.
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code ec, ea, eb;
+  if (std::filesystem::equivalent(a, b, ec)) return true;  // hard links too
+  const auto ca = std::filesystem::weakly_canonical(a, ea), cb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && ca == cb;
+}
+
 // Where the item in play is on screen: the menu's current item, or the first lit-able item.
 std::optional<glm::vec2> itemCenter(World& world) {
   Camera* cam = nullptr;
@@ -194,6 +217,10 @@ Application::~Application() = default;
 
 bool Application::quitting() const { return control_->quitting; }
 void Application::quit() { control_->quitting = true; }
+void Application::stopWith(int exitCode) {
+  exitCode_ = exitCode;
+  quit();
+}
 
 void Application::resized() {
   screen_->width = context_->width();
@@ -214,6 +241,10 @@ void Application::setUpAdvertising() {
 std::optional<int> Application::start() {
   Options& o = options_;
   World& world = world_;
+  if (!o.traceFile.empty() && !o.scriptFile.empty() && sameFile(o.traceFile, o.scriptFile)) {
+    std::cerr << "fireworks: --trace " << o.traceFile << " is the --script file; the trace would overwrite it\n";
+    return 2;
+  }
   if (o.fixedDt > 0.0) world.clock().setFixedFrameTime(o.fixedDt);
   control_ = std::make_shared<Control>();
   world.setService<AppControl>(control_);
@@ -301,10 +332,12 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
   }
   resized();
   if (o.thumbnails) {
-    const int n = renderThumbnails(content, *context_, *renderer_, 256);
-    std::cerr << "fireworks: wrote " << n << " catalog pictures under " << (content.dataDir() / "thumbs").string()
-              << "\n";
-    return 0;
+    const ThumbnailResult r = renderThumbnails(content, *context_, *renderer_, 256);
+    std::cerr << "fireworks: wrote " << r.written << " catalog pictures under "
+              << (content.dataDir() / "thumbs").string();
+    if (r.failed > 0) std::cerr << "; " << r.failed << " could not be written";
+    std::cerr << "\n";
+    return r.failed > 0 ? 1 : 0;
   }
 
   if (!o.outDir.empty() && !recorder_.open(o.outDir, o.captureFps, error)) {
@@ -371,11 +404,7 @@ void Application::hookScript() {
     if (!frameCaptured_) lastFrame_ = renderer_->capture();
     if (recorder_.isOpen()) recorder_.screenshot(name, lastFrame_);
   };
-  hooks.call = [this](const ScriptAction& a) {
-    Node* n = world_.findPath(a.path);
-    Component* c = n ? n->getByTypeName(a.component) : nullptr;
-    return c && c->call(a.method, a.arg);
-  };
+  hooks.call = [this](const ScriptAction& a) { return callByScript(world_, a); };
   hooks.type = [this](const std::string& text, bool submit) {
     if (!ui_->wantsTextInput()) {
       std::cerr << "fireworks: script: no text field is being edited to type into\n";
@@ -414,6 +443,11 @@ std::optional<int> Application::frame(double measured) {
   }
   const double dt = world.clock().fixed() ? world.clock().fixedFrameTime() : measured;
   if (script_) script_->frame(world.clock().time() + dt, tracker_);
+  if (script_ && !script_->error().empty()) {
+    std::cerr << "fireworks: " << options_.scriptFile << ": " << script_->error() << "\n";
+    exitCode_ = 2;
+    return 0;
+  }
   touch_->setTouches(tracker_.frame());
   world.step(measured);
 
@@ -434,14 +468,29 @@ std::optional<int> Application::frame(double measured) {
     const size_t frames = audioClock_.advance(world.clock().dt());
     recorder_.addAudio(sound.backend().renderFrames(frames));
   }
+  if (recorder_.failed() || traceFile_.failed()) return 0;  // finish() says what and gives 1
   if (options_.seconds > 0.0 && world.clock().time() + 1e-9 >= options_.seconds) return 0;
   return std::nullopt;
 }
 
 int Application::finish() {
-  if (recorder_.isOpen()) std::cerr << "fireworks: wrote " << options_.outDir << ": " << recorder_.finish() << "\n";
+  int exitCode = exitCode_;
+  if (recorder_.isOpen()) {
+    const std::string summary = recorder_.finish();
+    std::cerr << "fireworks: " << (recorder_.failed() ? "could not finish " : "wrote ") << options_.outDir << ": "
+              << summary << "\n";
+  }
+  if (recorder_.failed()) {
+    std::cerr << "fireworks: " << recorder_.error() << "\n";
+    exitCode = 1;
+  }
   world_.clearScene();
-  return 0;
+  world_.setTrace(nullptr);
+  if (!traceFile_.close()) {
+    std::cerr << "fireworks: cannot write the trace " << options_.traceFile << "\n";
+    exitCode = 1;
+  }
+  return exitCode;
 }
 
 }  // namespace fw

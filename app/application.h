@@ -49,9 +49,11 @@ class Application {
   // that ends here (an error, --thumbnails) gives its exit code.
   std::optional<int> attach(std::unique_ptr<GraphicsContext> context);
   // One frame, after the shell has passed on this frame's input: `measured` is the time since
-  // the last frame. Gives the exit code once the run is over.
+  // the last frame. Gives an exit code once the run is over: 0 when finish() is still to write
+  // the recording (it gives the final code: a failed write, a script entry that could not be
+  // carried out), another code when the run cannot go on at all.
   std::optional<int> frame(double measured);
-  // Writes the recording and clears the scene; the exit code of a run that ended normally.
+  // Writes the recording, clears the scene and closes the trace; the exit code of the run.
   int finish();
 
   const Options& options() const { return options_; }
@@ -63,6 +65,9 @@ class Application {
   Screen& screen() { return *screen_; }
   bool quitting() const;
   void quit();
+  // Ends the run at the end of this frame with the given exit code (a signal), still writing
+  // what is being recorded.
+  void stopWith(int exitCode);
 
  private:
   class Control;
@@ -99,6 +104,7 @@ class Application {
   Image lastFrame_;
   bool frameCaptured_ = false;
   DrawList list_;
+  int exitCode_ = 0;
 };
 
 // The desktop and headless shells: a window when there is a display (falling back to an

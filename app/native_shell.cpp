@@ -1,7 +1,9 @@
 // The desktop and headless shells: an SDL2 window with its event pump, or an EGL offscreen
 // context with none, around the shared Application.
 #include <SDL.h>
+#include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +14,31 @@
 
 namespace fw {
 namespace {
+
+// Ctrl-C or a SIGTERM ends the run at the next frame, so that what is being recorded is closed
+// properly. The handlers are in place for the run and put back afterwards.
+std::atomic<int> gStopSignal{0};
+
+class StopOnSignals {
+ public:
+  StopOnSignals() {
+    gStopSignal = 0;
+    struct sigaction sa {};
+    sa.sa_handler = [](int sig) { gStopSignal = sig; };
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &previousInt_);
+    sigaction(SIGTERM, &sa, &previousTerm_);
+  }
+  ~StopOnSignals() {
+    sigaction(SIGINT, &previousInt_, nullptr);
+    sigaction(SIGTERM, &previousTerm_, nullptr);
+  }
+  StopOnSignals(const StopOnSignals&) = delete;
+  StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+ private:
+  struct sigaction previousInt_ {}, previousTerm_ {};
+};
 
 bool hasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
@@ -107,8 +134,14 @@ int runApplication(const Options& options) {
   if (std::optional<int> exit = app.attach(std::move(context))) return *exit;
 
   WindowEvents events;
+  StopOnSignals stopOnSignals;
   auto last = std::chrono::steady_clock::now();
   while (!app.quitting()) {
+    if (const int sig = gStopSignal) {
+      std::cerr << "fireworks: stopped by " << (sig == SIGINT ? "Ctrl-C" : "SIGTERM") << "\n";
+      app.stopWith(128 + sig);
+      break;
+    }
     const auto now = std::chrono::steady_clock::now();
     const double measured = std::chrono::duration<double>(now - last).count();
     last = now;

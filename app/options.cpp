@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -10,7 +11,8 @@ bool toDouble(const std::string& s, double& out) {
   const char* b = s.data();
   const char* e = b + s.size();
   auto [p, ec] = std::from_chars(b, e, out);
-  return ec == std::errc() && p == e;
+  // "nan" and "inf" parse as numbers but mean no length of time or rate.
+  return ec == std::errc() && p == e && std::isfinite(out);
 }
 bool toU64(const std::string& s, uint64_t& out) {
   const char* b = s.data();
@@ -52,6 +54,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         return false;
       }
       out = argv[++i];
+      if (out.empty()) {
+        error = flag + " needs a value, got an empty one";
+        return false;
+      }
       return true;
     };
     std::string v;
@@ -122,6 +128,20 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       error = "unknown option '" + flag + "' (see --help)";
       return std::nullopt;
     }
+  }
+  // Flags that each choose what the run does cannot be combined: one would be dropped.
+  const std::pair<bool, const char*> modes[] = {{!o.item.empty(), "--item"},     {!o.scriptFile.empty(), "--script"},
+                                                {!o.demo.empty(), "--demo"},     {o.listItems, "--list-items"},
+                                                {o.thumbnails, "--thumbnails"}};
+  const char* chosen = nullptr;
+  for (const auto& [given, name] : modes) {
+    if (!given) continue;
+    // A script may drive the night show.
+    if (chosen && !(std::string(chosen) == "--script" && std::string(name) == "--demo")) {
+      error = std::string(chosen) + " and " + name + " cannot be used together";
+      return std::nullopt;
+    }
+    if (!chosen) chosen = name;
   }
   return o;
 }

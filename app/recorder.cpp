@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 extern char** environ;
@@ -27,24 +30,38 @@ bool onPath(const std::string& program) {
   return false;
 }
 
-// Runs a program with arguments (no shell), waits, and reports whether it succeeded.
-bool runProgram(const std::vector<std::string>& args) {
+// Runs a program with arguments (no shell), its output to `log`, waits, and reports whether it
+// succeeded.
+bool runProgram(const std::vector<std::string>& args, const std::string& log) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
   int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return false;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// The recorder's own frame files: frame_ and five digits.
+bool isFrameFile(const std::filesystem::path& p) {
+  const std::string n = p.filename().string();
+  if (n.size() != 15 || n.rfind("frame_", 0) != 0 || p.extension() != ".png") return false;
+  return std::all_of(n.begin() + 6, n.begin() + 11, [](char c) { return c >= '0' && c <= '9'; });
+}
 }  // namespace
+
+void Recorder::fail(const std::string& message) {
+  if (error_.empty()) error_ = message;
+}
 
 bool Recorder::open(const std::filesystem::path& dir, double captureFps, std::string& error) {
   std::error_code ec;
@@ -53,45 +70,82 @@ bool Recorder::open(const std::filesystem::path& dir, double captureFps, std::st
     error = "cannot create " + (dir / "frames").string() + ": " + ec.message();
     return false;
   }
-  for (const auto& old : std::filesystem::directory_iterator(dir / "frames", ec))
-    if (old.path().extension() == ".png") std::filesystem::remove(old.path(), ec);
+  // Frames of an earlier run would run on into this run's video; anything else is left alone.
+  for (const auto& old : std::filesystem::directory_iterator(dir / "frames", ec)) {
+    if (!isFrameFile(old.path()) || !old.is_regular_file()) continue;
+    if (!std::filesystem::remove(old.path(), ec) || ec) {
+      error = "cannot remove the earlier frame " + old.path().string() + ": " + ec.message();
+      return false;
+    }
+  }
+  if (ec) {
+    error = "cannot list " + (dir / "frames").string() + ": " + ec.message();
+    return false;
+  }
   if (!wav_.open(dir / "audio.wav")) {
     error = wav_.error();
     return false;
   }
   dir_ = dir;
   captureFps_ = captureFps;
+  error_.clear();
   return true;
 }
 
 void Recorder::addFrame(const Image& frame) {
   char name[32];
   std::snprintf(name, sizeof name, "frame_%05d.png", frames_++);
-  writePng((dir_ / "frames" / name).string(), frame);
+  const std::filesystem::path file = dir_ / "frames" / name;
+  errno = 0;
+  if (!writePng(file.string(), frame)) fail("cannot write " + file.string() + (errno ? std::string(": ") + std::strerror(errno) : ""));
+  frameWidth_ = frame.width;
+  frameHeight_ = frame.height;
   sheet_.add(frame);
   nextFrameTime_ += 1.0 / captureFps_;
 }
 
 void Recorder::screenshot(const std::string& name, const Image& frame) {
-  writePng((dir_ / (name + ".png")).string(), frame);
+  const std::filesystem::path file = dir_ / (name + ".png");
+  errno = 0;
+  if (!writePng(file.string(), frame)) fail("cannot write " + file.string() + (errno ? std::string(": ") + std::strerror(errno) : ""));
 }
 
 void Recorder::addAudio(const std::vector<float>& interleavedStereo) {
-  if (wav_.isOpen()) wav_.write(interleavedStereo);
+  if (wav_.isOpen() && !wav_.write(interleavedStereo)) fail(wav_.error());
 }
 
 std::string Recorder::finish() {
   if (!isOpen()) return {};
   std::string summary = std::to_string(frames_) + " frames";
-  if (sheet_.frameCount() > 0 && sheet_.write((dir_ / "contact.png").string())) summary += ", contact.png";
+  if (sheet_.frameCount() > 0) {
+    const std::filesystem::path contact = dir_ / "contact.png";
+    errno = 0;
+    if (sheet_.write(contact.string()))
+      summary += ", contact.png";
+    else
+      fail("cannot write " + contact.string() + (errno ? std::string(": ") + std::strerror(errno) : ""));
+  }
   const double seconds = double(wav_.framesWritten()) / 48000.0;
-  if (wav_.close()) summary += ", audio.wav (" + std::to_string(int(seconds + 0.5)) + " s)";
-  if (frames_ > 0 && onPath("ffmpeg")) {
+  if (wav_.close())
+    summary += ", audio.wav (" + std::to_string(int(seconds + 0.5)) + " s)";
+  else
+    fail(wav_.error());
+  if (frames_ > 0 && !failed() && onPath("ffmpeg")) {
+    // H.264 in 4:2:0 needs an even width and height: an odd frame gets one black row or column.
+    const std::string log = (dir_ / "ffmpeg.log").string();
     const bool ok = runProgram({"ffmpeg", "-y", "-framerate", std::to_string(captureFps_), "-i",
                                 (dir_ / "frames" / "frame_%05d.png").string(), "-i", (dir_ / "audio.wav").string(),
-                                "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
-                                (dir_ / "video.mp4").string()});
-    summary += ok ? ", video.mp4" : ", (ffmpeg failed: no video)";
+                                "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                                "-c:a", "aac", "-shortest", (dir_ / "video.mp4").string()},
+                               log);
+    if (ok) {
+      summary += ", video.mp4";
+      std::error_code ec;
+      std::filesystem::remove(log, ec);
+    } else {
+      fail("ffmpeg could not make " + (dir_ / "video.mp4").string() + " (" + std::to_string(frameWidth_) + "x" +
+           std::to_string(frameHeight_) + " frames); its messages are in " + log);
+    }
   }
   dir_.clear();
   return summary;

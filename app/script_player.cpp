@@ -1,7 +1,10 @@
 #include "app/script_player.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "app/touch_tracker.h"
 
@@ -16,7 +19,10 @@ glm::vec2 readPoint(const nlohmann::json& e, const char* key) {
   const auto& v = e[key];
   if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
     throw ScriptError{std::string("\"") + key + "\" must be [x, y] in pixels"};
-  return {v[0].get<float>(), v[1].get<float>()};
+  const double x = v[0].get<double>(), y = v[1].get<double>();
+  if (!(std::abs(x) <= 1e6 && std::abs(y) <= 1e6))
+    throw ScriptError{std::string("\"") + key + "\" must be [x, y] in pixels"};
+  return {float(x), float(y)};
 }
 
 std::string readString(const nlohmann::json& e, const char* key) {
@@ -24,13 +30,50 @@ std::string readString(const nlohmann::json& e, const char* key) {
   return e[key].get<std::string>();
 }
 
-float readNumber(const nlohmann::json& e, const char* key, float fallback, bool required) {
+// Times and lengths are capped like --seconds: a script entry a day away would keep a run going
+// for good.
+constexpr double kLongestScript = 86400.0;
+
+double readNumber(const nlohmann::json& e, const char* key, double fallback, bool required) {
   if (!e.contains(key)) {
     if (required) throw ScriptError{std::string("needs a number \"") + key + "\""};
     return fallback;
   }
   if (!e[key].is_number()) throw ScriptError{std::string("\"") + key + "\" must be a number"};
-  return e[key].get<float>();
+  return e[key].get<double>();
+}
+
+double readSeconds(const nlohmann::json& e, const char* key, double fallback, bool required) {
+  const double v = readNumber(e, key, fallback, required);
+  if (!(v <= kLongestScript))
+    throw ScriptError{std::string("\"") + key + "\" must be at most 86400 seconds, got " + e[key].dump()};
+  return v;
+}
+
+float readDistance(const nlohmann::json& e, const char* key) {
+  const double v = readNumber(e, key, 0, true);
+  if (!(std::abs(v) <= 1e6)) throw ScriptError{std::string("\"") + key + "\" must be a distance in pixels"};
+  return float(v);
+}
+
+// A call's argument as its JSON says it; a whole number beyond int stays a float so the method's
+// own argument type decides whether it is acceptable.
+Arg readArg(const nlohmann::json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_number_integer()) {
+    const double d = v.get<double>();
+    if (d >= double(std::numeric_limits<int>::min()) && d <= double(std::numeric_limits<int>::max()))
+      return int(v.get<int64_t>());
+    throw ScriptError{"\"arg\" " + v.dump() + " is out of range for a number argument"};
+  }
+  if (v.is_number()) {
+    const double d = v.get<double>();
+    if (!(std::abs(d) <= double(std::numeric_limits<float>::max())))
+      throw ScriptError{"\"arg\" " + v.dump() + " is out of range for a number argument"};
+    return float(d);
+  }
+  if (v.is_string()) return v.get<std::string>();
+  throw ScriptError{"\"arg\" must be a boolean, number or string"};
 }
 }  // namespace
 
@@ -45,7 +88,8 @@ std::optional<std::vector<ScriptAction>> parseScript(const nlohmann::json& j, st
     try {
       if (!e.is_object()) throw ScriptError{"expected an object"};
       ScriptAction a{};
-      a.at = readNumber(e, "at", 0, true);
+      a.entry = i;
+      a.at = readSeconds(e, "at", 0, true);
       if (a.at < 0) throw ScriptError{"\"at\" must not be negative"};
       const std::string what = readString(e, "do");
       if (what == "tap") {
@@ -64,13 +108,13 @@ std::optional<std::vector<ScriptAction>> parseScript(const nlohmann::json& j, st
         a.kind = ScriptAction::Kind::Drag;
         a.from = readPoint(e, "from");
         a.to = readPoint(e, "to");
-        a.seconds = readNumber(e, "seconds", 0.3f, false);
+        a.seconds = readSeconds(e, "seconds", 0.3, false);
       } else if (what == "pinch") {
         a.kind = ScriptAction::Kind::Pinch;
         a.center = readPoint(e, "center");
-        a.fromDistance = readNumber(e, "from", 0, true);
-        a.toDistance = readNumber(e, "to", 0, true);
-        a.seconds = readNumber(e, "seconds", 0.3f, false);
+        a.fromDistance = readDistance(e, "from");
+        a.toDistance = readDistance(e, "to");
+        a.seconds = readSeconds(e, "seconds", 0.3, false);
       } else if (what == "screenshot") {
         a.kind = ScriptAction::Kind::Screenshot;
         a.name = readString(e, "name");
@@ -81,19 +125,7 @@ std::optional<std::vector<ScriptAction>> parseScript(const nlohmann::json& j, st
         a.path = readString(e, "path");
         a.component = readString(e, "component");
         a.method = readString(e, "method");
-        if (e.contains("arg")) {
-          const auto& v = e["arg"];
-          if (v.is_boolean())
-            a.arg = v.get<bool>();
-          else if (v.is_number_integer())
-            a.arg = v.get<int>();
-          else if (v.is_number())
-            a.arg = v.get<float>();
-          else if (v.is_string())
-            a.arg = v.get<std::string>();
-          else
-            throw ScriptError{"\"arg\" must be a boolean, number or string"};
-        }
+        if (e.contains("arg")) a.arg = readArg(e["arg"]);
       } else if (what == "type") {
         a.kind = ScriptAction::Kind::Type;
         a.text = readString(e, "text");
@@ -117,6 +149,11 @@ std::optional<std::vector<ScriptAction>> parseScript(const nlohmann::json& j, st
 }
 
 std::optional<std::vector<ScriptAction>> loadScript(const std::string& file, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    error = file + ": is a folder, not a script file";
+    return std::nullopt;
+  }
   std::ifstream in(file);
   if (!in) {
     error = file + ": cannot be read";
@@ -125,8 +162,12 @@ std::optional<std::vector<ScriptAction>> loadScript(const std::string& file, std
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(in, nullptr, true, true);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     error = file + ": not valid JSON (" + e.what() + ")";
+    return std::nullopt;
+  }
+  if (in.bad()) {
+    error = file + ": reading failed";
     return std::nullopt;
   }
   auto actions = parseScript(j, error);
@@ -188,8 +229,10 @@ void ScriptPlayer::frame(double now, TouchTracker& touches) {
         if (hooks_.type) hooks_.type(a.text, a.submit);
         break;
       case ScriptAction::Kind::Call:
-        if (hooks_.call && !hooks_.call(a) && hooks_.warn)
-          hooks_.warn("script: call " + a.component + "." + a.method + " on '" + a.path + "' found no such method");
+        if (hooks_.call && error_.empty())
+          if (const std::string why = hooks_.call(a); !why.empty())
+            error_ = "script entry " + std::to_string(a.entry) + ": call " + a.component + "." + a.method + " on '" +
+                     a.path + "': " + why;
         break;
     }
   }

@@ -29,6 +29,7 @@ class TouchTracker;
 struct ScriptAction {
   enum class Kind { Tap, TapNode, TapItem, Drag, Pinch, Screenshot, Call, Type };
   Kind kind;
+  size_t entry = 0;  // its place in the script, for messages
   double at = 0.0;
   glm::vec2 pos{0.0f}, from{0.0f}, to{0.0f}, center{0.0f};
   float fromDistance = 0.0f, toDistance = 0.0f;
@@ -52,7 +53,8 @@ class ScriptPlayer {
     std::function<std::optional<glm::vec2>(const std::string& path)> nodeCenter;
     std::function<std::optional<glm::vec2>()> itemCenter;
     std::function<void(const std::string& name)> screenshot;
-    std::function<bool(const ScriptAction&)> call;
+    // Empty when the call was made, else what is missing or wrong.
+    std::function<std::string(const ScriptAction&)> call;
     std::function<void(const std::string& text, bool submit)> type;
     std::function<void(const std::string& message)> warn;
   };
@@ -61,6 +63,9 @@ class ScriptPlayer {
   // Feeds the touches of the frame that starts at running time `now`.
   void frame(double now, TouchTracker& touches);
   bool finished() const;
+  // Set once an entry could not be carried out (a call to a missing node, component or method, or
+  // with an argument the method does not take); the run should stop there.
+  const std::string& error() const { return error_; }
   const std::vector<ScriptAction>& actions() const { return actions_; }
   double endTime() const;
 
@@ -76,6 +81,7 @@ class ScriptPlayer {
   std::vector<ScriptAction> actions_;
   size_t next_ = 0;
   Hooks hooks_;
+  std::string error_;
   std::vector<Gesture> gestures_;
   int nextFinger_ = 10;
 };

@@ -42,8 +42,8 @@ bool meshBounds(const Node& n, glm::vec3& lo, glm::vec3& hi) {
 }
 }  // namespace
 
-int renderThumbnails(Content& content, GraphicsContext& context, Renderer& renderer, int size) {
-  int written = 0;
+ThumbnailResult renderThumbnails(Content& content, GraphicsContext& context, Renderer& renderer, int size) {
+  ThumbnailResult result;
   context.resize(size, size);
   for (const std::string& id : content.scenes().templateIds()) {
     Node* tmpl = content.scenes().findTemplate(id);
@@ -86,12 +86,13 @@ int renderThumbnails(Content& content, GraphicsContext& context, Renderer& rende
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (writePng(file.string(), image)) {
-      ++written;
+      ++result.written;
     } else {
+      ++result.failed;
       std::fprintf(stderr, "fireworks: cannot write %s\n", file.string().c_str());
     }
   }
-  return written;
+  return result;
 }
 
 }  // namespace fw

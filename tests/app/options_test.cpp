@@ -50,6 +50,19 @@ TEST(Options, BadInputIsRefusedWithAMessage) {
       {{"--fixed-dt", "abc"}, "--fixed-dt expects"},
       {{"--seconds", "-1"}, "--seconds expects a positive number"},
       {{"--demo", "party"}, "--demo knows \"show\""},
+      {{"--seconds", "nan"}, "--seconds expects"},
+      {{"--seconds", "inf"}, "--seconds expects"},
+      {{"--fixed-dt", "nan"}, "--fixed-dt expects"},
+      {{"--fixed-dt", "-0.01"}, "--fixed-dt expects"},
+      {{"--capture-fps", "nan"}, "--capture-fps expects"},
+      {{"--capture-fps", "-inf"}, "--capture-fps expects"},
+      {{"--capture-fps", "-5"}, "--capture-fps expects"},
+      {{"--out", ""}, "--out needs a value"},
+      {{"--script", ""}, "--script needs a value"},
+      // Flags that each choose what the run does: one would be dropped silently.
+      {{"--item", "Bengal", "--script", "s.json"}, "--item and --script cannot be used together"},
+      {{"--demo", "show", "--item", "Bengal"}, "--item and --demo cannot be used together"},
+      {{"--thumbnails", "--list-items"}, "--list-items and --thumbnails cannot be used together"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -57,6 +70,14 @@ TEST(Options, BadInputIsRefusedWithAMessage) {
     EXPECT_FALSE(parse(c.args, error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
+}
+
+TEST(Options, AScriptMayDriveTheNightShow) {
+  std::string error;
+  auto o = parse({"--demo", "show", "--script", "s.json"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->demo, "show");
+  EXPECT_EQ(o->scriptFile, "s.json");
 }
 
 }  // namespace

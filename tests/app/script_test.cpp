@@ -20,6 +20,15 @@ TEST(Script, MalformedEntriesAreNamed) {
       {R"([{"at": 1, "do": "screenshot", "name": "../escape"}])", "\"name\" must be a plain file name"},
       {R"([{"at": 1, "do": "call", "path": "Menu", "component": "Menu"}])", "needs a string \"method\""},
       {R"([{"at": -1, "do": "tapItem"}])", "\"at\" must not be negative"},
+      // Times beyond a day would keep a run going for good.
+      {R"([{"at": 1e30, "do": "tapItem"}])", "entry 0: \"at\" must be at most 86400 seconds"},
+      {R"([{"at": 1, "do": "drag", "from": [1, 2], "to": [3, 4], "seconds": 1e300}])", "\"seconds\" must be at most"},
+      {R"([{"at": 1, "do": "pinch", "center": [1, 2], "from": 1, "to": 3e38}])", "\"to\" must be a distance"},
+      {R"([{"at": 1, "do": "tap", "pos": [1e39, 2]}])", "\"pos\" must be [x, y]"},
+      {R"([{"at": 1, "do": "call", "path": "Menu", "component": "Menu", "method": "CreatePyro", "arg": 10000000000}])",
+       "\"arg\" 10000000000 is out of range"},
+      {R"([{"at": 1, "do": "call", "path": "M", "component": "Menu", "method": "X", "arg": [1]}])",
+       "\"arg\" must be a boolean, number or string"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -76,7 +85,7 @@ TEST(Script, HooksServeNodesItemsScreenshotsAndCalls) {
   hooks.screenshot = [&](const std::string& n) { log.push_back("shot " + n); };
   hooks.call = [&](const ScriptAction& a) {
     log.push_back("call " + a.method + " " + argToString(a.arg));
-    return true;
+    return std::string();
   };
   hooks.warn = [&](const std::string& m) { log.push_back("warn " + m); };
   ScriptPlayer player(*actions, hooks);
@@ -87,6 +96,29 @@ TEST(Script, HooksServeNodesItemsScreenshotsAndCalls) {
   auto f = touches.frame();
   ASSERT_EQ(f.size(), 1u);
   EXPECT_EQ(f[0].position, glm::vec2(10, 20));
+}
+
+// A call that cannot be made stops the script, naming the entry in the file (not its place in
+// time order) and what the app found missing.
+TEST(Script, AFailedCallNamesItsEntry) {
+  std::string error;
+  auto actions = parseScript(nlohmann::json::parse(R"([
+    {"at": 2, "do": "call", "path": "Menu", "component": "Menu", "method": "CreatePyro", "arg": 4},
+    {"at": 1, "do": "call", "path": "Nowhere", "component": "Menu", "method": "GoShow"},
+    {"at": 3, "do": "screenshot", "name": "late"}])"),
+                             error);
+  ASSERT_TRUE(actions) << error;
+  std::vector<std::string> log;
+  ScriptPlayer::Hooks hooks;
+  hooks.call = [&](const ScriptAction& a) -> std::string {
+    log.push_back(a.path);
+    return a.path == "Nowhere" ? "no node 'Nowhere'" : "";
+  };
+  ScriptPlayer player(*actions, hooks);
+  TouchTracker touches;
+  player.frame(1.0, touches);
+  EXPECT_EQ(player.error(), "script entry 1: call Menu.GoShow on 'Nowhere': no node 'Nowhere'");
+  EXPECT_EQ(log, std::vector<std::string>{"Nowhere"});
 }
 
 }  // namespace

@@ -1,20 +1,28 @@
 #include "platform/render/contact_sheet.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/render/render_log.h"
 
 namespace fw {
 
 ContactSheet::ContactSheet(int cellWidth, int columns, int maxFrames, int gap)
-    : cellWidth_(std::max(8, cellWidth)), columns_(std::max(1, columns)), maxFrames_(std::max(2, maxFrames)),
+    : maxCellWidth_(std::max(8, cellWidth)), cellWidth_(maxCellWidth_), columns_(std::max(1, columns)), maxFrames_(std::max(2, maxFrames)),
       gap_(std::max(0, gap)) {}
 
 bool ContactSheet::add(const uint8_t* rgba, int width, int height) {
   if (!rgba || width <= 0 || height <= 0) return false;
   const int index = offered_++;
   if (index % stride_ != 0) return false;
-  if (cells_.empty()) cellHeight_ = std::max(1, (cellWidth_ * height + width / 2) / width);
+  if (cells_.empty()) {
+    // A cell is cellWidth wide, or narrower for a frame taller than twice its width, so that a
+    // sliver of a frame cannot make a sheet of gigabytes.
+    const int64_t tallest = int64_t(maxCellWidth_) * 2;
+    const int64_t h = (int64_t(maxCellWidth_) * height + width / 2) / width;
+    cellHeight_ = int(std::clamp<int64_t>(h, 1, tallest));
+    cellWidth_ = h > tallest ? std::max(1, int((tallest * width + height / 2) / height)) : maxCellWidth_;
+  }
   Image frame(width, height);
   std::copy(rgba, rgba + static_cast<size_t>(width) * height * 4, frame.rgba.begin());
   cells_.push_back(resizeImage(frame, cellWidth_, cellHeight_));

@@ -40,7 +40,8 @@ class ContactSheet {
   bool write(const std::string& path) const;
 
  private:
-  int cellWidth_;
+  int maxCellWidth_;
+  int cellWidth_;  // narrower than maxCellWidth_ for very tall frames
   int columns_;
   int maxFrames_;
   int gap_;

@@ -4,7 +4,10 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/render/render_log.h"
 
@@ -15,8 +18,27 @@ bool writePng(const std::string& path, int width, int height, const uint8_t* rgb
     render::logError("writePng(" + path + "): empty image");
     return false;
   }
-  if (!stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4)) {
-    render::logError("writePng: cannot write " + path + " (does the folder exist and is it writable?)");
+  // Encoded in memory first, so that every byte written and the close itself are checked: a full
+  // disk must not leave an empty file behind a reported success.
+  std::vector<uint8_t> png;
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(context);
+        out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+      },
+      &png, width, height, 4, rgba, width * 4);
+  if (png.empty()) {
+    render::logError("writePng(" + path + "): encoding failed");
+    return false;
+  }
+  errno = 0;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  if (f && std::fclose(f) != 0) ok = false;
+  if (!ok) {
+    const int why = errno;
+    render::logError("writePng: cannot write " + path + (why ? std::string(": ") + std::strerror(why) : ""));
+    errno = why;  // for the caller's own message
     return false;
   }
   return true;

@@ -23,6 +23,14 @@ const MethodFn* TypeInfo::method(std::string_view methodName) const {
   return nullptr;
 }
 
+ArgKind TypeInfo::methodArg(std::string_view methodName) const {
+  for (const TypeInfo* t = this; t; t = t->base) {
+    auto it = t->methodArgs.find(std::string(methodName));
+    if (it != t->methodArgs.end()) return it->second;
+  }
+  return ArgKind::None;
+}
+
 std::vector<const FieldInfo*> TypeInfo::allFields() const {
   std::vector<const TypeInfo*> chain;
   for (const TypeInfo* t = this; t; t = t->base) chain.insert(chain.begin(), t);

@@ -34,12 +34,15 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;  // this type's own, in declaration order
   std::unordered_map<std::string, MethodFn> methods;
+  std::unordered_map<std::string, ArgKind> methodArgs;  // what each method takes
 
   // True for this type and for every type derived from `typeName`.
   bool isA(std::string_view typeName) const;
   // Looks in this type, then its bases.
   const FieldInfo* field(std::string_view fieldName) const;
   const MethodFn* method(std::string_view methodName) const;
+  // The argument the method takes; None also when there is no such method.
+  ArgKind methodArg(std::string_view methodName) const;
   // Fields of the bases first, then this type's.
   std::vector<const FieldInfo*> allFields() const;
 };
@@ -72,22 +75,27 @@ class TypeBuilder {
   // Methods callable by name: no argument, or one int, float, bool or string argument.
   template <class C>
   void method(const std::string& name, void (C::*fn)()) {
+    info_.methodArgs[name] = ArgKind::None;
     info_.methods[name] = [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); };
   }
   template <class C>
   void method(const std::string& name, void (C::*fn)(int)) {
+    info_.methodArgs[name] = ArgKind::Int;
     info_.methods[name] = [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(argToInt(a)); };
   }
   template <class C>
   void method(const std::string& name, void (C::*fn)(float)) {
+    info_.methodArgs[name] = ArgKind::Float;
     info_.methods[name] = [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(argToFloat(a)); };
   }
   template <class C>
   void method(const std::string& name, void (C::*fn)(bool)) {
+    info_.methodArgs[name] = ArgKind::Bool;
     info_.methods[name] = [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(argToBool(a)); };
   }
   template <class C>
   void method(const std::string& name, void (C::*fn)(const std::string&)) {
+    info_.methodArgs[name] = ArgKind::String;
     info_.methods[name] = [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(argToString(a)); };
   }
 

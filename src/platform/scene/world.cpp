@@ -3,6 +3,20 @@
 #include <algorithm>
 
 namespace fw {
+namespace {
+// How many nodes a clone or a destruction touches, so that a trace can count live nodes.
+size_t nodesInSubtree(const Node& root) {
+  size_t count = 0;
+  std::vector<const Node*> open{&root};
+  while (!open.empty()) {
+    const Node* n = open.back();
+    open.pop_back();
+    ++count;
+    for (size_t i = 0; i < n->childCount(); ++i) open.push_back(n->child(i));
+  }
+  return count;
+}
+}  // namespace
 
 World::World(uint64_t seed)
     : random_(seed),
@@ -106,7 +120,7 @@ void World::finishClone(Node& root, const CloneMap& map) {
   if (!root.template_) awaken(root);
   if (tracing() && !root.template_) {
     const glm::vec3 p = root.position();
-    trace("clone", {{"name", root.name_}, {"tag", root.tag_}, {"pos", {p.x, p.y, p.z}}});
+    trace("clone", {{"name", root.name_}, {"tag", root.tag_}, {"pos", {p.x, p.y, p.z}}, {"nodes", nodesInSubtree(root)}});
   }
 }
 
@@ -168,7 +182,7 @@ void World::destroyImmediate(Node& node) {
   if (node.destroying_ || !node.alive()) return;
   if (tracing() && !node.template_) {
     const glm::vec3 p = node.position();
-    trace("destroy", {{"name", node.name_}, {"tag", node.tag_}, {"pos", {p.x, p.y, p.z}}});
+    trace("destroy", {{"name", node.name_}, {"tag", node.tag_}, {"pos", {p.x, p.y, p.z}}, {"nodes", nodesInSubtree(node)}});
   }
   collectDestroy(node);
   destroyNow(node);

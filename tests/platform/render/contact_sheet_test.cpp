@@ -55,6 +55,26 @@ TEST(ContactSheet, ThinsOutEvenlyWhenTheRunIsLong) {
   EXPECT_GT(kept, sheet.frameCount());
 }
 
+// A sliver of a frame, very tall or very wide, still makes small cells and a small sheet.
+TEST(ContactSheet, CellsStayBoundedForExtremeFrameShapes) {
+  struct Case {
+    int width, height, cellWidth, cellHeight;
+  };
+  const Case cases[] = {{16, 8192, 1, 128}, {100, 400, 32, 128}, {8192, 16, 64, 1}, {64, 128, 64, 128}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    ContactSheet sheet(64, 6, 36, 4);
+    for (int i = 0; i < 40; ++i) sheet.add(solid(c.width, c.height, 200, 0, 0));
+    const ContactSheetLayout l = sheet.layout();
+    EXPECT_EQ(l.cellWidth, c.cellWidth);
+    EXPECT_EQ(l.cellHeight, c.cellHeight);
+    const Image img = sheet.compose();
+    EXPECT_LE(img.width, 6 * 64 + 7 * 4);
+    EXPECT_LE(img.height, 6 * 128 + 7 * 4);
+    EXPECT_EQ(img.pixel(l.cellX(0), l.cellY(0))[0], 200);
+  }
+}
+
 TEST(ContactSheet, WritesAPng) {
   ContactSheet sheet(48, 2);
   EXPECT_FALSE(sheet.write((std::filesystem::temp_directory_path() / "fw_empty_contact.png").string()));

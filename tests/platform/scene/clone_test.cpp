@@ -93,3 +93,41 @@ TEST_F(CloneTest, EventOfADestroyedTargetCallsNothing) {
 
 }  // namespace
 }  // namespace fw::test
+
+namespace fw::test {
+namespace {
+
+struct TraceLog : TraceSink {
+  void record(const nlohmann::json& e) override { entries.push_back(e); }
+  std::vector<nlohmann::json> entries;
+};
+
+// Clones and destructions say how many nodes they add and remove, so that the nodes alive at any
+// moment of a long run can be counted from its trace; a child removed on its own counts once.
+TEST_F(CloneTest, TraceCountsTheNodesOfClonesAndDestructions) {
+  Node& deeper = world.createTemplateNode("Spark", tmpl.findChild("Fitil"));
+  (void)deeper;
+  TraceLog log;
+  world.setTrace(&log);
+  Node& a = world.instantiate(tmpl, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+  Node& b = world.instantiate(tmpl, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+  world.step();
+  world.destroyImmediate(*b.findChild("Fitil"));
+  world.destroy(a);
+  world.destroyImmediate(b);
+  world.step();
+  world.setTrace(nullptr);
+  int64_t alive = 0;
+  std::vector<int64_t> counts;
+  for (const auto& e : log.entries) {
+    if (e["event"] != "clone" && e["event"] != "destroy") continue;
+    const int64_t n = e["nodes"].get<int64_t>();
+    counts.push_back(n);
+    alive += e["event"] == "clone" ? n : -n;
+  }
+  EXPECT_EQ(counts, (std::vector<int64_t>{3, 3, 2, 1, 3}));
+  EXPECT_EQ(alive, 0);
+}
+
+}  // namespace
+}  // namespace fw::test
