@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/all_types.h"
+#include "platform/core/json_nesting.h"
 #include "platform/graphics/material.h"
 #include "platform/scene/data_error.h"
 #include "platform/ui/picture.h"
@@ -79,8 +80,11 @@ bool Content::loadRest() {
   const auto materialsFile = dataDir_ / "materials.json";
   if (std::filesystem::exists(materialsFile)) {
     try {
-      std::ifstream in(materialsFile);
-      const nlohmann::json j = nlohmann::json::parse(in, nullptr, true, true);
+      std::ifstream in(materialsFile, std::ios::binary);
+      if (!in) throw DataError("cannot be read");
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (std::string deep = jsonNestingError(text); !deep.empty()) throw DataError(deep);
+      const nlohmann::json j = nlohmann::json::parse(text, nullptr, true, true);
       if (!j.is_object()) throw DataError("expected an object of named materials");
       for (auto& [name, m] : j.items()) {
         Material mat;
@@ -97,7 +101,8 @@ bool Content::loadRest() {
       return false;
     }
   }
-  if (!scenes_->loadDirectory(dataDir_)) {
+  // House-ad cards, the advertising configuration and sound recipes have readers of their own.
+  if (!scenes_->loadDirectory(dataDir_, {"ads", "config", "sounds"})) {
     error_ = scenes_->error();
     return false;
   }

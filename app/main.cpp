@@ -2,8 +2,12 @@
 
 #include "app/application.h"
 #include "app/options.h"
+#include "platform/core/log.h"
 
 int main(int argc, char** argv) {
+  fw::setLogSink([](fw::LogLevel level, const std::string& message) {
+    std::cerr << "fireworks: " << (level == fw::LogLevel::Error ? "error: " : "") << message << "\n";
+  });
   std::string error;
   const auto options = fw::parseOptions(argc, argv, error);
   if (!options) {

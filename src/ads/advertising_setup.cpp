@@ -1,6 +1,5 @@
 #include "ads/advertising_setup.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "platform/ads/ads_config.h"
@@ -8,14 +7,10 @@
 #include "platform/ads/consent_region.h"
 #include "platform/ads/house_ads.h"
 #include "platform/ads/local_consent.h"
+#include "platform/core/log.h"
 #include "platform/scene/world.h"
 
 namespace fw {
-namespace {
-
-void logLine(const std::string& message) { std::fprintf(stderr, "fireworks: %s\n", message.c_str()); }
-
-}  // namespace
 
 bool installAdvertising(World& world, const AdvertisingSetup& setup, std::string& error) {
   auto config = loadAdsConfig(setup.dataDir / "config" / "ads.json", error);
@@ -26,7 +21,6 @@ bool installAdvertising(World& world, const AdvertisingSetup& setup, std::string
   HouseAdsSettings ads;
   ads.cardFolder = setup.dataDir / "ads";
   ads.cardTemplate = setup.cardTemplate;
-  ads.log = logLine;
   HouseAds::install(world, std::move(ads));
 
   LocalConsentSettings consent;
@@ -36,9 +30,8 @@ bool installAdvertising(World& world, const AdvertisingSetup& setup, std::string
   auto browser = std::make_shared<BrowserLauncher>();
   consent.openLink = [browser](const std::string& url) {
     const BrowserLauncher::Result r = browser->open(url);
-    if (!r.started) logLine(r.message);
+    if (!r.started) logWarning(r.message);
   };
-  consent.log = logLine;
   LocalConsent::install(world, std::move(consent));
   return true;
 }

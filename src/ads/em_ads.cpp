@@ -90,8 +90,11 @@ Sequence EmAds::ConsentSequence(bool First) {
   ConsentPackage* consent = world().service<ConsentPackage>();
   if (!consent) co_return;
   const AdsConfig* config = world().service<AdsConfig>();
+  // The toggle shows the stored answer, so that closing the dialog untouched keeps it; it starts on
+  // only when there is none yet.
   ConsentDialog dialog;
-  dialog.addToggleSection(kConsentId, kConsentHeading, kConsentText, true);
+  dialog.addToggleSection(kConsentId, kConsentHeading, kConsentText,
+                          consent->storedAnswer(kConsentId) != ConsentAnswer::No);
   dialog.addPrivacyPolicyLink(config ? config->privacyPolicyUrl : std::string());
   const ConsentDialogHandle open = consent->show(dialog);
   while (!open.isClosed()) co_await nextFrame();

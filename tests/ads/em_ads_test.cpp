@@ -245,6 +245,51 @@ INSTANTIATE_TEST_SUITE_P(Answers, EmAdsReopen,
                                          Reopening{"yes_to_no", true, false}, Reopening{"no_to_yes", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Reopening shows the stored answer; closing untouched keeps the answer file, the controller and
+// the provider as they were, in the same run and after a restart that reads the answer back.
+class EmAdsUntouched : public EmAdsTest, public testing::WithParamInterface<FirstAnswer> {
+ protected:
+  EmAdsUntouched() : EmAdsTest(std::string("untouched_") + GetParam().name) {}
+};
+
+TEST_P(EmAdsUntouched, ReopenedDialogShowsTheStoredAnswerAndClosingItChangesNothing) {
+  const bool answer = GetParam().toggleOn;
+  start(true);
+  answerDialog(answer);
+  const std::vector<bool> told = ads->consentCalls;
+  for (int round = 0; round < 2; ++round) {
+    em->ShowGdpr();
+    ConsentDialogView* view = game.shownDialog();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->toggleOn(), answer) << "round " << round;
+    view->Close->click();
+    game.steps(1);
+    EXPECT_EQ(consent->storedAnswer("Ads"), answer ? ConsentAnswer::Yes : ConsentAnswer::No);
+    EXPECT_EQ(em->AdsPers, answer);
+    EXPECT_EQ(ads->consentCalls, told);
+  }
+
+  AdsWorld restarted(std::string("untouched_") + GetParam().name, true);
+  HouseAds& house = restarted.installAds();
+  LocalConsent& again = restarted.installConsent(true);
+  EmAds& second = restarted.world.createNode("Ads").add<EmAds>();
+  restarted.steps(1);
+  ASSERT_FALSE(restarted.shownDialog());
+  second.ShowGdpr();
+  ASSERT_TRUE(restarted.shownDialog());
+  EXPECT_EQ(restarted.shownDialog()->toggleOn(), answer);
+  restarted.shownDialog()->Close->click();
+  restarted.steps(1);
+  EXPECT_EQ(again.storedAnswer("Ads"), answer ? ConsentAnswer::Yes : ConsentAnswer::No);
+  EXPECT_EQ(second.AdsPers, answer);
+  EXPECT_EQ(house.userConsent(), answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EmAdsUntouched,
+                         testing::Values(FirstAnswer{"yes", true, ConsentAnswer::Yes},
+                                         FirstAnswer{"no", false, ConsentAnswer::No}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(EmAdsRestart, StoredAnswerSkipsTheDialogAndAppliesAtOnce) {
   {
     AdsWorld first("restart");

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ads/browser_launcher.h"
+#include "platform/core/json_nesting.h"
 #include "platform/storage/atomic_file.h"
 
 namespace fw {
@@ -15,11 +16,13 @@ std::optional<AdsConfig> loadAdsConfig(const std::filesystem::path& file, std::s
     error = file.string() + ": cannot be read";
     return std::nullopt;
   }
-  const nlohmann::json j = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false, true);
   auto fail = [&](const std::string& why) {
     error = file.string() + ": " + why;
     return std::nullopt;
   };
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (std::string deep = jsonNestingError(text); !deep.empty()) return fail(deep);
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false, true);
   if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
   AdsConfig c;
   const auto id = j.find("interstitialAdUnitId");

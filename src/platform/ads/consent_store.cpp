@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_nesting.h"
 #include "platform/storage/atomic_file.h"
 
 namespace fw {
@@ -14,7 +15,9 @@ constexpr size_t kMaxFileBytes = 64 * 1024;
 ConsentStore::ConsentStore(std::filesystem::path file) : file_(std::move(file)) {
   const auto bytes = readFileBytes(file_, kMaxFileBytes);
   if (!bytes) return;
-  const nlohmann::json j = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (!jsonNestingError(text).empty()) return;
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return;
   for (const auto& [id, value] : j.items()) {
     if (value == "yes") answers_[id] = ConsentAnswer::Yes;

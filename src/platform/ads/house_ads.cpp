@@ -4,6 +4,7 @@
 #include <future>
 
 #include "platform/ads/house_ad_view.h"
+#include "platform/core/log.h"
 #include "platform/scene/world.h"
 #include "platform/ui/ui_canvas.h"
 
@@ -120,7 +121,7 @@ class HouseAdLoader : public InterstitialAdLoader {
     for (Pending& p : due) {
       CardRead r = p.card.get();
       if (!r.card) {
-        ads.log("house ad: " + r.error);
+        logWarning("house ad: " + r.error);
         onAdFailedToLoad.raise(r.error);
         continue;
       }
@@ -168,13 +169,6 @@ void HouseAds::deliverDueLoads() {
     }
   }
   for (auto& l : live) l->deliverDue(*this);
-}
-
-void HouseAds::log(const std::string& message) const {
-  if (settings_.log)
-    settings_.log(message);
-  else
-    std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 }  // namespace fw

@@ -1,6 +1,5 @@
 #pragma once
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,8 +17,6 @@ struct HouseAdsSettings {
   std::filesystem::path cardFolder;  // data/ads: one card per *.json file
   Ref<Node> cardTemplate;            // the overlay, a HouseAdView on its root
   double loadDelay = 0.5;            // seconds of frame time from a request to its notification
-  // Cards that cannot be loaded or shown; stderr when not set.
-  std::function<void(const std::string&)> log;
 };
 
 // The ad provider that ships: the app's own cards from the data folder, taken in turn, one per
@@ -47,7 +44,6 @@ class HouseAds : public InterstitialAds, public std::enable_shared_from_this<Hou
 
  private:
   friend class HouseAdLoader;
-  void log(const std::string& message) const;
 
   World& world_;
   HouseAdsSettings settings_;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_nesting.h"
 #include "platform/storage/atomic_file.h"
 
 namespace fw {
@@ -63,7 +64,12 @@ std::optional<HouseCard> readHouseCard(const std::filesystem::path& file, std::s
     error = file.string() + ": cannot be read";
     return std::nullopt;
   }
-  const nlohmann::json j = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false, true);
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (std::string deep = jsonNestingError(text); !deep.empty()) {
+    error = file.string() + ": " + deep;
+    return std::nullopt;
+  }
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false, true);
   if (j.is_discarded() || !j.is_object()) {
     error = file.string() + ": not a JSON object";
     return std::nullopt;

@@ -1,6 +1,6 @@
 #include "platform/ads/local_consent.h"
 
-#include <cstdio>
+#include "platform/core/log.h"
 
 #include "platform/ads/consent_dialog_view.h"
 #include "platform/scene/world.h"
@@ -21,7 +21,7 @@ LocalConsent::LocalConsent(World& world, LocalConsentSettings settings)
 ConsentDialogHandle LocalConsent::show(const ConsentDialog& dialog) {
   auto closed = std::make_shared<bool>(false);
   auto cannot = [&](const std::string& why) {
-    log("consent dialog: " + why);
+    logWarning("consent dialog: " + why);
     *closed = true;
     return ConsentDialogHandle(closed);
   };
@@ -63,16 +63,9 @@ ConsentDialogHandle LocalConsent::show(const ConsentDialog& dialog) {
 void LocalConsent::close(Node& overlay, const std::string& id, bool on, const std::shared_ptr<bool>& closed) {
   std::string error;
   if (!store_.setAnswer(id, on ? ConsentAnswer::Yes : ConsentAnswer::No, &error))
-    log("consent answer kept for this run only: " + error);
+    logWarning("consent answer kept for this run only: " + error);
   world_.destroy(overlay);
   *closed = true;
-}
-
-void LocalConsent::log(const std::string& message) const {
-  if (settings_.log)
-    settings_.log(message);
-  else
-    std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 }  // namespace fw

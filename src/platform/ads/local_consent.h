@@ -17,8 +17,6 @@ struct LocalConsentSettings {
   bool consentRegion = true;          // from the region rule, decided once at start-up
   Ref<Node> dialogTemplate;           // a ConsentDialogView on its root
   std::function<void(const std::string& url)> openLink;
-  // Dialogs that cannot be shown, answers that cannot be saved; stderr when not set.
-  std::function<void(const std::string&)> log;
 };
 
 // The consent package that ships: answers in a file of the per-user data folder, and the
@@ -37,7 +35,6 @@ class LocalConsent : public ConsentPackage, public std::enable_shared_from_this<
 
  private:
   void close(Node& overlay, const std::string& id, bool on, const std::shared_ptr<bool>& closed);
-  void log(const std::string& message) const;
 
   World& world_;
   LocalConsentSettings settings_;

@@ -36,6 +36,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/sound_recipe.h"
+#include "platform/core/json_nesting.h"
 #include "platform/core/text_position.h"
 
 namespace fw {
@@ -316,6 +317,10 @@ SoundRecipe parseRecipe(const json& j) {
 }  // namespace
 
 std::optional<SoundRecipe> parseSoundRecipe(std::string_view text, std::string_view file, std::string& error) {
+  if (std::string deep = jsonNestingError(text); !deep.empty()) {
+    error = std::string(file) + ": " + deep;
+    return std::nullopt;
+  }
   json j;
   try {
     j = json::parse(text.begin(), text.end());
@@ -344,8 +349,12 @@ RecipeSet loadSoundRecipes(const std::filesystem::path& dir) {
     return set;
   }
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::end(it); it.increment(ec))
+    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+  if (ec) {
+    set.errors.push_back(dir.string() + ": cannot be read (" + ec.message() + ")");
+    return set;
+  }
   std::sort(files.begin(), files.end());
   for (const auto& f : files) {
     std::ifstream in(f, std::ios::binary);

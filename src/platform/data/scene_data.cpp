@@ -1,10 +1,12 @@
 #include "platform/data/scene_data.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/euler.h"
+#include "platform/core/json_nesting.h"
 #include "platform/core/text_position.h"
 #include "platform/scene/data_error.h"
 #include "platform/scene/world.h"
@@ -60,6 +62,11 @@ class SceneData::Resolver : public RefResolver {
       if (auto* t = member(j, "template")) {
         if (!t->is_string()) throw DataError("\"template\" must be a template id");
         Pending& target = data_.pendingFor(t->get<std::string>());
+        // A template whose structure is still being built is made, directly or through
+        // others, from the one being filled now: it has no root to point at yet.
+        if (target.state == State::Structuring)
+          throw DataError("template '" + p_.id + "' refers to template '" + target.id + "', which is made from '" +
+                          p_.id + "': a reference cycle between '" + p_.id + "' and '" + target.id + "'");
         if (target.state == State::Parsed) data_.buildStructure(target);
         return target.root;
       }
@@ -89,42 +96,68 @@ SceneData::SceneData(World& world, const TypeRegistry& types, AssetLibrary& asse
 
 SceneData::~SceneData() = default;
 
+bool SceneData::readText(const std::filesystem::path& file, std::string& text) {
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
+  text.clear();
+  char chunk[1 << 14];
+  while (in) {
+    in.read(chunk, sizeof chunk);
+    text.append(chunk, size_t(in.gcount()));
+  }
+  // A read that ends anywhere but at the end of the file (a folder, an I/O error) failed.
+  if (!in.eof() || in.bad()) {
+    const int why = errno;
+    error_ = file.string() + ": cannot be read" + (why ? std::string(" (") + std::strerror(why) + ")" : "");
+    return false;
+  }
+  return true;
+}
+
 bool SceneData::loadFile(const std::filesystem::path& file) {
   std::error_code ec;
   loadedFiles_.insert(std::filesystem::weakly_canonical(file, ec));
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error_ = file.string() + ": cannot be read";
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return loadText(ss.str(), file.string());
+  std::string text;
+  return readText(file, text) && loadText(text, file.string());
 }
 
-bool SceneData::loadDirectory(const std::filesystem::path& dir) {
+bool SceneData::loadDirectory(const std::filesystem::path& dir, const std::set<std::string>& otherReaders) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
     error_ = dir.string() + ": no such data folder";
     return false;
   }
   std::vector<std::filesystem::path> files;
-  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::end(it);
-       it.increment(ec))
-    if (it->is_regular_file() && it->path().extension() == ".json") {
+  // The folder being listed when listing fails: the data folder itself or the last subfolder
+  // entered.
+  std::filesystem::path listing = dir;
+  auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+  for (; !ec && it != std::filesystem::end(it); it.increment(ec)) {
+    std::error_code kindError;
+    if (it->is_directory(kindError)) {
+      if (it.depth() == 0 && otherReaders.count(it->path().filename().string())) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      listing = it->path();
+    }
+    if (it->is_regular_file(kindError) && it->path().extension() == ".json") {
       std::error_code canonicalError;
       if (loadedFiles_.insert(std::filesystem::weakly_canonical(it->path(), canonicalError)).second)
         files.push_back(it->path());
     }
+  }
+  if (ec) {
+    error_ = listing.string() + ": cannot be read (" + ec.message() + ")";
+    return false;
+  }
   std::sort(files.begin(), files.end());
   // All files are registered before any is built, so templates may use and reference
   // templates of any other file.
   const size_t first = pending_.size();
   for (const auto& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!registerText(ss.str(), f.string(), true)) return false;
+    std::string text;
+    if (!readText(f, text) || !registerText(text, f.string(), true)) return false;
   }
   return buildFrom(first);
 }
@@ -147,6 +180,10 @@ bool SceneData::buildFrom(size_t first) {
 }
 
 bool SceneData::registerText(const std::string& text, const std::string& source, bool skipOtherFiles) {
+  if (std::string deep = jsonNestingError(text); !deep.empty()) {
+    error_ = source + ": " + deep;
+    return false;
+  }
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text, nullptr, true, true);

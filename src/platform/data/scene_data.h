@@ -40,9 +40,10 @@ class SceneData {
   SceneData(World& world, const TypeRegistry& types, AssetLibrary& assets);
   ~SceneData();
 
-  // Every *.json under `dir`, recursively, in name order, but for files already loaded. False
-  // on the first fault.
-  bool loadDirectory(const std::filesystem::path& dir);
+  // Every *.json under `dir`, recursively, in name order, but for files already loaded and the
+  // folders directly under `dir` named in `otherReaders` (files that other readers check, so
+  // that a fault in one of them is theirs to report). False on the first fault.
+  bool loadDirectory(const std::filesystem::path& dir, const std::set<std::string>& otherReaders = {});
   bool loadFile(const std::filesystem::path& file);
   // `source` names the text in messages.
   bool loadText(const std::string& text, const std::string& source);
@@ -57,6 +58,7 @@ class SceneData {
  private:
   struct Pending;
   class Resolver;
+  bool readText(const std::filesystem::path& file, std::string& text);
   bool registerText(const std::string& text, const std::string& source, bool skipOtherFiles);
   bool buildFrom(size_t first);
   void build(Pending& p);

@@ -42,7 +42,7 @@ glm::vec3 randomUnit(ParticleRng& rng) {
 }  // namespace
 
 void scheduleEmission(const ParticleConfig::EmissionModule& e, float duration, bool looping, double t0, double t1,
-                      float& accum, ParticleRng& rng, std::vector<EmitEvent>& out) {
+                      float& accum, ParticleRng& rng, std::vector<EmitEvent>& out, int64_t room) {
   if (!e.enabled || t1 <= t0) return;
   double d = std::max(1e-4, double(duration));
   if (!looping) t1 = std::min(t1, d);
@@ -68,10 +68,10 @@ void scheduleEmission(const ParticleConfig::EmissionModule& e, float duration, b
   double total = double(accum) + double(rate) * (t1 - t0);
   double whole = std::floor(total);
   accum = float(total - whole);
-  int n = int(std::min(whole, 1e7));
-  if (n <= 0) return;
+  const int n = int(std::min(whole, 1e7));
+  const int kept = int(std::min<int64_t>(n, std::max<int64_t>(room, 0)));
   // The k-th most recent birth happened (accum + k) / rate before the end of the window.
-  for (int k = n - 1; k >= 0; --k) {
+  for (int k = n - 1; k >= n - kept; --k) {
     double t = t1 - (double(accum) + k) / rate;
     out.push_back({std::clamp(t, t0, t1), 1});
   }

@@ -19,9 +19,10 @@ struct EmitEvent {
 // Appends the births in the emitter-time window [t0, t1): rate over time (accumulating the
 // fractional remainder in `accum` across calls, births spread evenly in the window) and bursts
 // (each firing once per cycle of `duration`; with looping the cycle repeats). Without looping
-// nothing is born at or after `duration`.
+// nothing is born at or after `duration`. Rate births past `room` (what the emitter still has
+// space for) are dropped here, the oldest kept, so a huge rate costs no more than a full emitter.
 void scheduleEmission(const ParticleConfig::EmissionModule& emission, float duration, bool looping, double t0,
-                      double t1, float& accum, ParticleRng& rng, std::vector<EmitEvent>& out);
+                      double t1, float& accum, ParticleRng& rng, std::vector<EmitEvent>& out, int64_t room);
 
 struct ShapeSample {
   glm::vec3 position;   // in the shape's frame

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "platform/core/json_nesting.h"
+
 namespace fw {
 
 using nlohmann::json;
@@ -527,6 +529,10 @@ bool parseParticleConfig(const json& j, ParticleConfig& out, std::string* error)
 }
 
 bool parseParticleConfigText(std::string_view text, ParticleConfig& out, std::string* error) {
+  if (std::string deep = jsonNestingError(text); !deep.empty()) {
+    if (error) *error = "(root): " + deep;
+    return false;
+  }
   json j = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (j.is_discarded()) {
     // Parse again with exceptions only to get nlohmann's message with the byte position.

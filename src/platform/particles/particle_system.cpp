@@ -266,7 +266,8 @@ void ParticleSystem::spawnFromInstance(ParticleSystem& child, double t0, double 
                                        const SpawnParams& base, const glm::mat4& worldFromEmitter) {
   const auto& m = child.config_.main;
   child.events_.clear();
-  scheduleEmission(child.config_.emission, m.duration, m.looping, t0, t1, accum, child.rng_, child.events_);
+  scheduleEmission(child.config_.emission, m.duration, m.looping, t0, t1, accum, child.rng_, child.events_,
+                   int64_t(m.maxParticles) - int64_t(child.store_.size()));
   if (child.events_.empty()) return;
   double d = std::max(1e-4, double(m.duration));
   glm::vec3 g = child.gravityInSimSpace(worldFromEmitter);
@@ -370,7 +371,8 @@ void ParticleSystem::emitOwn(float dt, const glm::mat4& worldFromEmitter) {
   if (et1 <= 0.0) return;  // still in the start delay
   et0 = std::max(et0, 0.0);
   events_.clear();
-  scheduleEmission(config_.emission, m.duration, m.looping, et0, et1, rateAccum_, rng_, events_);
+  scheduleEmission(config_.emission, m.duration, m.looping, et0, et1, rateAccum_, rng_, events_,
+                   int64_t(m.maxParticles) - int64_t(store_.size()));
   if (events_.empty()) return;
   double d = std::max(1e-4, double(m.duration));
   bool world = !isLocal(config_);

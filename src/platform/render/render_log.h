@@ -1,20 +1,18 @@
 #pragma once
-// Messages from the renderer and the graphics context. They go to stderr unless a sink is set
-// (the app routes them into its own log; tests capture them to check a warning was given once).
-#include <functional>
+// Messages from the renderer and the graphics context, through the engine's log with the
+// renderer named in front.
 #include <string>
+
+#include "platform/core/log.h"
 
 namespace fw::render {
 
-enum class LogLevel { Info, Warning, Error };
+using fw::LogLevel;
+using fw::LogSink;
+using fw::setLogSink;
 
-using LogSink = std::function<void(LogLevel, const std::string&)>;
-
-// Replaces the sink; an empty function restores the stderr default. Returns the previous sink.
-LogSink setLogSink(LogSink sink);
-
-void logInfo(const std::string& message);
-void logWarning(const std::string& message);
-void logError(const std::string& message);
+inline void logInfo(const std::string& message) { fw::logInfo("[render] " + message); }
+inline void logWarning(const std::string& message) { fw::logWarning("[render] " + message); }
+inline void logError(const std::string& message) { fw::logError("[render] " + message); }
 
 }  // namespace fw::render

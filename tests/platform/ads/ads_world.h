@@ -17,6 +17,7 @@
 #include "platform/ads/house_ad_view.h"
 #include "platform/ads/house_ads.h"
 #include "platform/ads/local_consent.h"
+#include "platform/core/log.h"
 #include "platform/data/asset_library.h"
 #include "platform/data/scene_data.h"
 #include "platform/graphics/screen.h"
@@ -39,6 +40,7 @@ class AdsWorld {
     if (!keepFolder) std::filesystem::remove_all(dir);
     std::filesystem::create_directories(cards());
     std::filesystem::create_directories(user());
+    previousSink_ = setLogSink([this](LogLevel, const std::string& m) { messages.push_back(m); });
     world.clock().setFixedFrameTime(kDt);
     world.setService(std::make_shared<Screen>(Screen{1080, 1920}));
     world.setService(std::make_shared<TouchInput>());
@@ -64,6 +66,7 @@ class AdsWorld {
   }
   ~AdsWorld() {
     world.clearScene();
+    setLogSink(std::move(previousSink_));
     if (!keep) std::filesystem::remove_all(dir);
   }
 
@@ -89,7 +92,6 @@ class AdsWorld {
     s.cardFolder = cards();
     s.cardTemplate = data->findTemplate("HouseAdCard");
     s.loadDelay = loadDelay;
-    s.log = [this](const std::string& m) { messages.push_back(m); };
     return *HouseAds::install(world, std::move(s));
   }
   LocalConsent& installConsent(bool consentRegion) {
@@ -98,7 +100,6 @@ class AdsWorld {
     s.consentRegion = consentRegion;
     s.dialogTemplate = data->findTemplate("ConsentDialog");
     s.openLink = [this](const std::string& url) { openedLinks.push_back(url); };
-    s.log = [this](const std::string& m) { messages.push_back(m); };
     return *LocalConsent::install(world, std::move(s));
   }
 
@@ -118,6 +119,7 @@ class AdsWorld {
   std::vector<std::string> openedLinks;
 
  private:
+  LogSink previousSink_;
   template <class T>
   T* live() const {
     for (T* v : world.componentsOf<T>())

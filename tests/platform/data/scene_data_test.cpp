@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/data/scene_data.h"
 #include "platform/scene/world.h"
@@ -130,6 +134,119 @@ TEST_F(SceneDataTest, FaultsNameTheFileTheLocationAndTheProblem) {
     SceneData d(w, types, assets);
     EXPECT_FALSE(d.loadText(c.text, "bad.json"));
     EXPECT_NE(d.error().find(c.expected), std::string::npos) << d.error();
+  }
+}
+
+// Files nested far past any real data are refused before anything walks them, so a hostile file
+// cannot exhaust the stack; data nested as deep as real files still loads.
+TEST_F(SceneDataTest, DeeplyNestedFilesAreRefusedWithTheirName) {
+  auto childrenDeep = [](int depth) {
+    std::string text = R"({"templates": [)";
+    for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+  };
+  const std::string arraysDeep = R"({"templates": [{"name": "a", "components": [{"type": "Probe", "label": )" +
+                                 std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}]}]}";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case refused[] = {{"children", childrenDeep(20'000)}, {"arrays", arraysDeep}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    World w;
+    SceneData d(w, types, assets);
+    EXPECT_FALSE(d.loadText(c.text, "deep.json"));
+    EXPECT_NE(d.error().find("deep.json: line 1, column "), std::string::npos) << d.error();
+    EXPECT_NE(d.error().find("nested deeper than"), std::string::npos) << d.error();
+  }
+  // Brackets inside strings and comments do not count.
+  const std::string quoted = "{\"templates\": [{\"name\": \"" + std::string(5000, '[') + "\"}]} // " +
+                             std::string(5000, '{');
+  EXPECT_TRUE(data.loadText(quoted, "quoted.json")) << data.error();
+  EXPECT_TRUE(data.loadText(childrenDeep(40), "ok.json")) << data.error();
+}
+
+// A template made from another that refers back to it has nothing to point at while it is being
+// made; the fault names both.
+TEST_F(SceneDataTest, ReferenceCycleBetweenTemplatesNamesBoth) {
+  const char* cases[] = {
+      R"({"templates": [{"name": "Shell", "use": "Star"},
+                        {"name": "Star", "components": [{"type": "Probe", "target": {"template": "Shell"}}]}]})",
+      R"({"templates": [{"name": "Shell", "children": [{"name": "Inner", "use": "Mid"}]},
+                        {"name": "Mid", "use": "Star"},
+                        {"name": "Star", "components": [{"type": "Probe", "target": {"template": "Shell"}}]}]})",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    World w;
+    SceneData d(w, types, assets);
+    EXPECT_FALSE(d.loadText(text, "cycle.json"));
+    EXPECT_NE(d.error().find("cycle.json: "), std::string::npos) << d.error();
+    EXPECT_NE(d.error().find("reference cycle between 'Star' and 'Shell'"), std::string::npos) << d.error();
+  }
+  // References to a template that is merely being filled, or to itself, are fine.
+  ASSERT_TRUE(data.loadText(R"({"templates": [
+      {"name": "Shell", "components": [{"type": "Probe", "target": {"template": "Star"}}]},
+      {"name": "Star", "components": [{"type": "Probe", "target": {"template": "Shell"}, "peer": {"node": "."}}]},
+      {"name": "Self", "components": [{"type": "Probe", "target": {"template": "Self"}}]}]})",
+                            "fine.json"))
+      << data.error();
+  EXPECT_EQ(data.findTemplate("Shell")->get<Probe>()->target.get(), data.findTemplate("Star"));
+  EXPECT_EQ(data.findTemplate("Star")->get<Probe>()->target.get(), data.findTemplate("Shell"));
+  EXPECT_EQ(data.findTemplate("Self")->get<Probe>()->target.get(), data.findTemplate("Self"));
+}
+
+// A folder of data files on disk: what cannot be read is named, folders of other readers are
+// left to them.
+class SceneDataFolderTest : public SceneDataTest {
+ protected:
+  SceneDataFolderTest() {
+    dir = std::filesystem::temp_directory_path() / ("fw_scene_data_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "items");
+    write("items/a.json", R"({"templates": [{"name": "A", "use": "B"}]})");
+    write("items/b.json", R"({"templates": [{"name": "B"}]})");
+  }
+  ~SceneDataFolderTest() override {
+    std::error_code ec;
+    std::filesystem::permissions(dir / "items", std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(dir, ec);
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::filesystem::create_directories((dir / name).parent_path());
+    std::ofstream(dir / name) << text;
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(SceneDataFolderTest, OtherReadersFoldersAreLeftToThem) {
+  write("ads/card.json", "{\"headline\": ");
+  write("config/ads.json", "{{{");
+  EXPECT_FALSE(SceneData(world, types, assets).loadDirectory(dir));
+  ASSERT_TRUE(data.loadDirectory(dir, {"ads", "config"})) << data.error();
+  EXPECT_NE(data.findTemplate("A"), nullptr);
+}
+
+TEST_F(SceneDataFolderTest, UnreadableFolderOrFileIsNamed) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser from reading";
+  struct Case {
+    const char* name;
+    std::filesystem::path path;
+    std::filesystem::perms keep;
+  };
+  const Case cases[] = {{"folder", dir / "items", std::filesystem::perms::owner_write},
+                        {"file", dir / "items" / "b.json", std::filesystem::perms::owner_write}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::permissions(c.path, c.keep);
+    World w;
+    SceneData d(w, types, assets);
+    EXPECT_FALSE(d.loadDirectory(dir));
+    EXPECT_NE(d.error().find(c.path.string() + ": cannot be read"), std::string::npos) << d.error();
+    EXPECT_FALSE(d.loadFile(dir / "items" / "b.json"));
+    std::filesystem::permissions(c.path, std::filesystem::perms::owner_all);
   }
 }
 

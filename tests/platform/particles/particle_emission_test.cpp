@@ -90,9 +90,35 @@ TEST(ParticleEmission, RateBirthsSpreadAcrossTheStep) {
   float accum = 0.0f;
   ParticleRng rng(1);
   std::vector<EmitEvent> out;
-  scheduleEmission(e, 5.0f, true, 0.0, 1.0, accum, rng, out);
+  scheduleEmission(e, 5.0f, true, 0.0, 1.0, accum, rng, out, 1000);
   ASSERT_EQ(out.size(), 10u);
   for (size_t k = 0; k < out.size(); ++k) EXPECT_NEAR(out[k].time, 0.1 * double(k + 1), 1e-6);
+}
+
+// A rate far past what the emitter can hold schedules no more births than it has room for,
+// in the scheduler and through a system stepped at a fixed frame time.
+TEST(ParticleEmission, HugeRateIsBoundedByTheEmittersRoom) {
+  ParticleConfig::EmissionModule e;
+  e.rateOverTime = MinMaxCurve::constant(1e12f);
+  float accum = 0.0f;
+  ParticleRng rng(1);
+  std::vector<EmitEvent> out;
+  scheduleEmission(e, 5.0f, true, 0.0, 1.0 / 60.0, accum, rng, out, 500);
+  EXPECT_EQ(out.size(), 500u);
+  out.clear();
+  scheduleEmission(e, 5.0f, true, 0.0, 1.0 / 60.0, accum, rng, out, 0);
+  EXPECT_TRUE(out.empty());
+
+  ParticleConfig c = quietConfig();
+  c.main.maxParticles = 2000;
+  c.main.startLifetime = MinMaxCurve::constant(10.0f);
+  c.emission.rateOverTime = MinMaxCurve::constant(1e12f);
+  ParticleSystem ps(c);
+  ps.play();
+  for (int i = 0; i < 3; ++i) {
+    ps.simulate(1.0f / 60.0f, glm::mat4(1.0f));
+    EXPECT_EQ(ps.liveCount(), 2000);
+  }
 }
 
 TEST(ParticleEmission, NonLoopingEmitsNothingAfterDuration) {
