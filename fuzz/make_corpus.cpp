@@ -1,6 +1,7 @@
 // Writes the fuzzer's seed corpus: valid preset files in the shapes standard writers produce,
 // generic MS-NRBF streams that reach the other records, and a few near-misses.
 //   nrbf_make_corpus DIR
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -92,6 +93,51 @@ Bytes genericRecords() {
   return w.take();
 }
 
+// A full list: 100 presets (capacity 128) with names of every length up to 60 bytes, some of
+// them multi-byte, and tables that reach the Int32 extremes.
+Bytes fullList() {
+  std::vector<fw::PresetRecord> list;
+  for (int i = 0; i < 100; ++i) {
+    std::string name = i % 3 == 0 ? "Салют " : i % 3 == 1 ? "花火 " : "show ";
+    name += std::string(static_cast<size_t>(i % 50), static_cast<char>('a' + i % 26));
+    fw::PresetRecord p = fw::test::preset(name, i * 7919);
+    p.table[0][0] = i % 2 ? INT32_MIN : INT32_MAX;
+    list.push_back(p);
+  }
+  return fw::encodePresetList(list);
+}
+
+// Class records nested inline `depth` deep, each the only Object member of its parent.
+Bytes deepNesting(int32_t depth) {
+  using namespace fw::nrbf;
+  Writer w;
+  w.header(1);
+  const MemberDecl member[] = {{"m", TypeInfo::object()}};
+  w.systemClassWithMembersAndTypes(1, "Node", member);
+  for (int32_t i = 2; i <= depth; ++i) w.classWithId(i, 1);
+  w.objectNull();
+  w.messageEnd();
+  return w.take();
+}
+
+// Object arrays nested inline `depth` deep, one element each.
+Bytes deepArrays(int32_t depth) {
+  using namespace fw::nrbf;
+  Writer w;
+  w.header(1);
+  for (int32_t i = 1; i <= depth; ++i) {
+    w.byte(0x07);
+    w.int32(i);
+    w.byte(0x00);  // Single
+    w.int32(1);    // rank
+    w.int32(1);    // length
+    w.byte(0x02);  // of Object
+    if (i == depth) w.objectNull();
+  }
+  w.messageEnd();
+  return w.take();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,6 +182,24 @@ int main(int argc, char** argv) {
       {"bad_truncated", cut},
       {"bad_cycle", cycle},
       {"bad_table_9x6", build({.entries = {preset("t")}, .rows = 9})},
+      {"large_list_100", fullList()},
+      {"large_std_100_tables_first",
+       build({.entries = [] {
+                std::vector<fw::PresetRecord> v;
+                for (int i = 0; i < 100; ++i) v.push_back(preset("p" + std::to_string(i), i));
+                return v;
+              }(),
+              .capacity = 1000,
+              .tablesBeforeSaves = true,
+              .idBase = 5,
+              .idStep = 3})},
+      {"large_deep_classes_4000", deepNesting(4000)},
+      {"large_deep_arrays_2000", deepArrays(2000)},
+      {"std_other_writer_strings",
+       build({.entries = three,
+              .library = "Presets, Version=2.1.0.0",
+              .listType = "Game.PresetList`1[[Save, Presets]]",
+              .saveLibraryName = "Game.Data"})},
   };
   for (const auto& s : seeds) {
     if (!save(dir, s.name, s.bytes)) {

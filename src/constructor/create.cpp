@@ -1,7 +1,7 @@
 #include "constructor/create.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdint>
 
 #include "constructor/effect_button.h"
 #include "constructor/preset_file.h"
@@ -9,10 +9,12 @@
 #include "constructor/zarad_copy.h"
 #include "constructor/zarad_save.h"
 #include "platform/graphics/screen.h"
+#include "platform/render/render_log.h"
 #include "platform/scene/node.h"
 #include "platform/scene/world.h"
 #include "platform/storage/data_folder.h"
 #include "platform/ui/ui_button.h"
+#include "platform/ui/blank_text.h"
 #include "platform/ui/ui_canvas.h"
 #include "platform/ui/ui_group.h"
 #include "platform/ui/ui_image.h"
@@ -63,6 +65,7 @@ void Create::reflect(TypeBuilder<Create>& t) {
   t.field("Mrt2Button", &Create::Mrt2Button);
   t.field("MrtSprite", &Create::MrtSprite);
   t.field("MrtV", &Create::MrtV);
+  t.field("MessageText", &Create::MessageText);
   t.method("SetZarad", &Create::SetZarad);
   t.method("SetSave", &Create::SetSave);
   t.method("SetMain", &Create::SetMain);
@@ -154,12 +157,16 @@ void Create::SetZarad(int Id) {
   const int c2 = row[ChargeColumn::kEffect2], c3 = row[ChargeColumn::kColor2];
   Eff1 = c0;
   if (EffectButton* b = effectButton(c0)) b->Selected(true);
+  // A slider cannot show an index beyond its range; the row keeps the index all the same until
+  // the user moves the slider.
+  openingCharge_ = true;
   if (ColorSlider1) ColorSlider1->setValue(float(c1));
   if (CSH1) CSH1->color = paletteColor(c1);
   Eff2 = c2;
   if (EffectButton* b = effectButton(c2)) b->Selected(true);
   if (ColorSlider2) ColorSlider2->setValue(float(c3));
   if (CSH2) CSH2->color = paletteColor(c3);
+  openingCharge_ = false;
   StartMove();
 }
 
@@ -183,7 +190,7 @@ void Create::SetMain(int ActiveB) {
 }
 
 void Create::ColorChange1() {
-  if (!ColorSlider1) return;
+  if (!ColorSlider1 || openingCharge_) return;
   int k = int(ColorSlider1->value);
   if (!Colors.empty()) k = std::clamp(k, 0, int(Colors.size()) - 1);
   if (CSH1) CSH1->color = paletteColor(k);
@@ -192,7 +199,7 @@ void Create::ColorChange1() {
 }
 
 void Create::ColorChange2() {
-  if (!ColorSlider2) return;
+  if (!ColorSlider2 || openingCharge_) return;
   int k = int(ColorSlider2->value);
   if (!Colors.empty()) k = std::clamp(k, 0, int(Colors.size()) - 1);
   if (CSH2) CSH2->color = paletteColor(k);
@@ -202,13 +209,13 @@ void Create::ColorChange2() {
 
 void Create::ChangeStartIn(int T) {
   int32_t& v = ZaradsArray[size_t(SelectId)][ChargeColumn::kStartIn];
-  v = std::max(std::min(v + T, 999), 10);
+  v = int32_t(std::clamp<int64_t>(int64_t(v) + T, 10, 999));  // a loaded value may be near the int limits
   if (StartInText) StartInText->text = IntToSting(v);
 }
 
 void Create::ChangeLifeTime(int T) {
   int32_t& v = ZaradsArray[size_t(SelectId)][ChargeColumn::kLifeTime];
-  v = std::max(std::min(v + T, 30), 10);
+  v = int32_t(std::clamp<int64_t>(int64_t(v) + T, 10, 30));
   if (LifeTimeText) LifeTimeText->text = IntToSting(v);
 }
 
@@ -241,13 +248,19 @@ void Create::ChangeMrt(bool i) {
 void Create::AddSave() {
   if (!SaveText) return;
   const std::string text = SaveText->text;
-  const bool blank = std::all_of(text.begin(), text.end(), [](unsigned char ch) { return std::isspace(ch); });
-  if (!blank && SaveZaradsList.size() < kMaxPresets) {
+  if (!isBlankText(text) && SaveZaradsList.size() < kMaxPresets) {
+    if (!presetFileWritable()) {
+      showMessage("Could not save the preset: the preset file cannot be read (" + presetFileProblem_.reason + ").");
+      return;  // the name stays typed for another try
+    }
+    std::vector<fw::Save> presets = SaveZaradsList;
     fw::Save entry(text);
     entry.ZaradsArray = ZaradsArray;
-    SaveZaradsList.push_back(std::move(entry));
-    SaveToFile();
+    presets.push_back(std::move(entry));
+    if (!SaveToFile(presets, "Could not save the preset")) return;
+    SaveZaradsList = std::move(presets);
     CreateSaveButton(text);
+    showMessage("");
   }
   SaveText->setText("");
 }
@@ -269,8 +282,11 @@ void Create::Load(int id) {
 
 void Create::DeleteSave(int id) {
   if (id < 0 || size_t(id) >= SaveZaradsList.size()) return;
-  SaveZaradsList.erase(SaveZaradsList.begin() + id);
-  SaveToFile();
+  std::vector<fw::Save> presets = SaveZaradsList;
+  presets.erase(presets.begin() + id);
+  if (!SaveToFile(presets, "Could not delete the preset")) return;
+  SaveZaradsList = std::move(presets);
+  showMessage("");
 }
 
 void Create::LoadPresets(int f) {
@@ -281,22 +297,63 @@ void Create::LoadPresets(int f) {
 void Create::LoadSaves() {
   const DataFolder* folder = world().service<DataFolder>();
   if (!folder) return;
-  const PresetFile file(folder->file(PresetFile::kFileName));
-  if (!file.exists()) return;
-  std::optional<std::vector<fw::Save>> stored = file.read();
-  if (!stored) {
-    // The next save replaces the file; keep the unreadable one aside rather than lose it.
-    file.setAsideUnreadable();
-    return;
-  }
-  SaveZaradsList = std::move(*stored);
-  for (const fw::Save& entry : SaveZaradsList) CreateSaveButton(entry.Name);
+  presetFileReady_ = adoptPresetFile(PresetFile(folder->file(PresetFile::kFileName)).read());
 }
 
-void Create::SaveToFile() {
+bool Create::adoptPresetFile(PresetFile::Contents contents) {
   const DataFolder* folder = world().service<DataFolder>();
-  if (!folder) return;
-  PresetFile(folder->file(PresetFile::kFileName)).write(SaveZaradsList, saveProgressHook);
+  const PresetFile file(folder->file(PresetFile::kFileName));
+  switch (contents.state) {
+    case PresetFile::State::Missing:
+      return true;
+    case PresetFile::State::Read:
+      SaveZaradsList = std::move(contents.presets);
+      for (const fw::Save& entry : SaveZaradsList) CreateSaveButton(entry.Name);
+      return true;
+    case PresetFile::State::Damaged: {
+      // The next save replaces the file, so a copy must be safe first.
+      FileError error;
+      if (const auto aside = file.keepAside(contents.bytes, &error)) {
+        showMessage("The preset file was damaged. It is kept as " + aside->filename().string() +
+                        "; new presets start a new file.",
+                    "preset file " + file.path().string() + " is not a preset list; kept as " + aside->string());
+        return true;
+      }
+      presetFileProblem_ = error;
+      showMessage("The preset file is damaged and no copy of it could be kept (" + error.reason +
+                      "). Presets are not saved, so that it is not lost.",
+                  error.text());
+      return false;
+    }
+    case PresetFile::State::Unreadable:
+      presetFileProblem_ = contents.error;
+      showMessage("The preset file cannot be read (" + contents.error.reason +
+                      "). Presets are not saved until it can be read.",
+                  contents.error.text());
+      return false;
+  }
+  return false;
+}
+
+bool Create::presetFileWritable() {
+  if (presetFileReady_) return true;
+  const DataFolder* folder = world().service<DataFolder>();
+  if (folder && SaveZaradsList.empty())
+    presetFileReady_ = adoptPresetFile(PresetFile(folder->file(PresetFile::kFileName)).read());
+  return presetFileReady_;
+}
+
+bool Create::SaveToFile(const std::vector<fw::Save>& presets, const std::string& failure) {
+  const DataFolder* folder = world().service<DataFolder>();
+  FileError error{"cannot save presets", "there is no data folder"};
+  if (folder && PresetFile(folder->file(PresetFile::kFileName)).write(presets, &error, saveHooks)) return true;
+  showMessage(failure + ": " + error.reason + ".", error.text());
+  return false;
+}
+
+void Create::showMessage(const std::string& text, const std::string& logText) {
+  if (MessageText) MessageText->text = text;
+  if (!text.empty()) render::logWarning(logText.empty() ? text : logText);
 }
 
 void Create::refreshChargeButtons() {

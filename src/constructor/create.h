@@ -1,14 +1,15 @@
 #pragma once
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "constructor/charge_table.h"
+#include "constructor/preset_file.h"
 #include "constructor/save.h"
 #include "platform/scene/component.h"
+#include "platform/storage/atomic_file.h"
 #include "platform/ui/picture.h"
 
 namespace fw {
@@ -70,6 +71,9 @@ class Create : public Component {
   Ref<UiButton> Mrt2Button;
   std::vector<PicturePtr> MrtSprite;
   bool MrtV = false;
+  // Tells the user what became of the preset file and of saves that failed; empty when all
+  // is well.
+  Ref<UiText> MessageText;
 
   // Panel strip.
   void SetZarad(int Id);
@@ -98,20 +102,32 @@ class Create : public Component {
   // Tenths of a second as the labels show them: 28 -> "2.8".
   static std::string IntToSting(int i) { return formatTenths(i); }
 
-  // Tests abandon preset writes half-way through this (see writeFileAtomic).
-  std::function<bool(size_t)> saveProgressHook;
+  // Tests abandon or fail preset writes through these (see writeFileAtomic).
+  AtomicWriteHooks saveHooks;
 
   void start() override;
   void update() override;
 
  private:
   void StartMove();
-  void SaveToFile();
+  // Writes `presets` as the whole file; on failure tells the user "<failure>: <reason>." and
+  // the file keeps what it held.
+  bool SaveToFile(const std::vector<fw::Save>& presets, const std::string& failure);
   void LoadSaves();
+  // Takes over what the preset file holds; false while the file must not be replaced (it cannot
+  // be read, or is damaged and could not be kept aside).
+  bool adoptPresetFile(PresetFile::Contents contents);
+  // Whether a save may replace the file, reading it again if it could not be read before.
+  bool presetFileWritable();
+  void showMessage(const std::string& text, const std::string& logText = {});
   void refreshChargeButtons();
   void showPanel(const Ref<UiRect>& panel, bool shown);
   void setInteractable(const Ref<UiButton>& button, bool interactable);
   EffectButton* effectButton(int id) const;
+
+  bool presetFileReady_ = true;
+  FileError presetFileProblem_;  // why the file may not be replaced
+  bool openingCharge_ = false;   // the sliders are being set to the opened charge
 };
 
 }  // namespace fw

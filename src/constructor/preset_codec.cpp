@@ -49,9 +49,30 @@ int32_t listCapacity(size_t size) {
   return static_cast<int32_t>(capacity);
 }
 
-bool isLibrary(const nrbf::Graph& g, int32_t id) {
-  const nrbf::Library* lib = g.findLibrary(id);
-  return lib && lib->name == kLibrary;
+// Type-identity strings are the writer's choice: any library will do, as long as the record
+// names one that the stream defines.
+bool isLibrary(const nrbf::Graph& g, int32_t id) { return g.findLibrary(id) != nullptr; }
+
+// A generic list type of one argument whose argument is the class Save from any library:
+// "Any.List`1[[Save, Any.Library, Version=...]]" or, without the library, "Any.List`1[Save]".
+bool isListOfSave(std::string_view type) {
+  const size_t tick = type.find("`1[");
+  if (tick == std::string_view::npos || tick == 0) return false;
+  std::string_view argument = type.substr(tick + 3);
+  if (argument.starts_with('[')) {
+    if (!argument.ends_with("]]")) return false;
+    argument = argument.substr(1, argument.size() - 3);
+    const size_t comma = argument.find(',');
+    if (comma != std::string_view::npos) {
+      if (argument.find_first_of("[]") != std::string_view::npos) return false;
+      argument = argument.substr(0, comma);
+    }
+  } else {
+    if (!argument.ends_with(']')) return false;
+    argument = argument.substr(0, argument.size() - 1);
+  }
+  while (argument.ends_with(' ')) argument.remove_suffix(1);
+  return argument == kSaveClass;
 }
 
 // Index of the member called `name`, or -1.
@@ -126,7 +147,7 @@ std::optional<std::vector<PresetRecord>> decode(std::span<const uint8_t> bytes) 
   const nrbf::Object* list = g.root();
   if (!list || list->kind != nrbf::Object::Kind::Class) return std::nullopt;
   const nrbf::ClassInfo& info = g.classOf(*list);
-  if (info.name != kListType || info.memberNames.size() != 3) return std::nullopt;
+  if (!isListOfSave(info.name) || info.memberNames.size() != 3) return std::nullopt;
   const int itemsAt = memberIndex(info, "_items");
   const int sizeAt = memberIndex(info, "_size");
   const int versionAt = memberIndex(info, "_version");

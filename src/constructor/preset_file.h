@@ -1,11 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "constructor/save.h"
+#include "platform/storage/atomic_file.h"
 
 namespace fw {
 
@@ -15,17 +16,29 @@ class PresetFile {
  public:
   static constexpr const char* kFileName = "FireworksSave.dat";
 
+  enum class State {
+    Missing,     // no file yet: the first save makes it
+    Read,        // a preset list
+    Damaged,     // readable, but not a preset list
+    Unreadable,  // there, but its bytes cannot be had (permissions, I/O error, not a file)
+  };
+  struct Contents {
+    State state = State::Missing;
+    std::vector<Save> presets;  // when Read
+    std::vector<uint8_t> bytes;  // when Damaged
+    FileError error;             // when Unreadable
+  };
+
   explicit PresetFile(std::filesystem::path path) : path_(std::move(path)) {}
   const std::filesystem::path& path() const { return path_; }
 
-  bool exists() const;
-  // The stored list, or nullopt when the file is missing, unreadable or not a preset list.
-  std::optional<std::vector<Save>> read() const;
-  // Keeps an unreadable file beside the real one (".unreadable") before a rewrite replaces it,
-  // so a damaged list can still be recovered by hand.
-  void setAsideUnreadable() const;
-  // `progress` is handed to writeFileAtomic (tests abandon writes with it).
-  bool write(const std::vector<Save>& presets, const std::function<bool(size_t)>& progress = {}) const;
+  Contents read() const;
+  // Keeps the bytes of a damaged file beside it under the first free name of
+  // "FireworksSave.dat.unreadable", "FireworksSave.dat.unreadable-2", ..., or finds the copy
+  // an earlier start made of the same bytes; earlier copies are never replaced. The name of the
+  // copy, or nullopt with the reason.
+  std::optional<std::filesystem::path> keepAside(const std::vector<uint8_t>& bytes, FileError* error) const;
+  bool write(const std::vector<Save>& presets, FileError* error, const AtomicWriteHooks& hooks = {}) const;
 
  private:
   std::filesystem::path path_;

@@ -21,7 +21,11 @@ void ZaradSave::onUiClick(const PointerEvent&) {
 
 void ZaradSave::Delete() {
   if (!node().parent()) return;  // already on its way out
-  if (Create) Create->DeleteSave(index());
+  if (Create) {
+    const size_t before = Create->SaveZaradsList.size();
+    Create->DeleteSave(index());
+    if (Create->SaveZaradsList.size() == before) return;  // the file still holds it: so does the list
+  }
   // Leave the plate list at once, not at the end of the frame, so that the plates behind it
   // take their new indices before anything else in this frame asks for them.
   Node& self = node();

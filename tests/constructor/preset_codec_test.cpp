@@ -237,6 +237,23 @@ std::vector<Accepted> acceptedCases() {
                {.entries = three, .listMembers = {"_size", "_version", "_items"},
                 .saveMembers = {"ZaradsArray", "Name"}},
                three});
+  // The type-identity strings are the writer's own: any library, any list type of Save.
+  v.push_back({"another library name",
+               {.entries = three,
+                .library = "Presets, Version=2.1.0.0, Culture=neutral, PublicKeyToken=0123456789abcdef",
+                .listType = "System.Collections.Generic.List`1[[Save, Presets, Version=2.1.0.0, "
+                            "Culture=neutral, PublicKeyToken=0123456789abcdef]]"},
+               three});
+  v.push_back({"list type naming Save without a library",
+               {.entries = three, .listType = "System.Collections.Generic.List`1[Save]"}, three});
+  v.push_back({"list type of another writer",
+               {.entries = three, .listType = "Game.Collections.PresetList`1[[Save, Game]]"}, three});
+  v.push_back({"list type naming a library the stream does not define",
+               {.entries = three, .listType = "System.Collections.Generic.List`1[[Save, Elsewhere]]"},
+               three});
+  v.push_back({"Save in a library of its own",
+               {.entries = three, .library = "mscorlib", .saveLibraryName = "Game.Data, Version=1.0.0.0"},
+               three});
   {
     const std::vector<PresetRecord> same = {preset("shared", 1), preset("shared", 2)};
     v.push_back({"names as references to an earlier string",

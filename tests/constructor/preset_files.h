@@ -35,6 +35,8 @@ struct ListFile {
   std::string saveArray = "Save[]";
   std::string tableType = "System.Int32[,]";
   int32_t saveLibrary = 0;  // 0: the library's id; else written as the Save record's library
+  std::string saveLibraryName{};  // not empty: the Save record and _items' elements name a
+                                  // second library record of this name
   std::vector<std::string> listMembers = {"_items", "_size", "_version"};
   std::vector<std::string> saveMembers = {"Name", "ZaradsArray"};
   int32_t rows = 10, columns = 6;
@@ -66,6 +68,11 @@ inline std::vector<uint8_t> build(const ListFile& f) {
   head.header(listId);
   const int32_t lib = id();
   head.binaryLibrary(lib, f.library);
+  int32_t saveLib = lib;
+  if (!f.saveLibraryName.empty()) {
+    saveLib = id();
+    head.binaryLibrary(saveLib, f.saveLibraryName);
+  }
   std::vector<nrbf::MemberDecl> listDecl;
   for (const auto& m : f.listMembers) {
     listDecl.push_back({m, m == "_items" ? TypeInfo::classIn(f.saveArray, lib)
@@ -84,7 +91,7 @@ inline std::vector<uint8_t> build(const ListFile& f) {
       head.int32(0);
     }
   }
-  head.binaryArraySingle(itemsId, capacity, TypeInfo::classIn(f.saveClass, lib));
+  head.binaryArraySingle(itemsId, capacity, TypeInfo::classIn(f.saveClass, saveLib));
   std::vector<int32_t> saveIds;
   for (size_t i = 0; i < n; ++i) {
     saveIds.push_back(f.shareFirstSave && i > 0 ? saveIds[0] : id());
@@ -109,7 +116,7 @@ inline std::vector<uint8_t> build(const ListFile& f) {
   for (size_t i = 0; i < saveCount; ++i) {
     if (i == 0) {
       saves.classWithMembersAndTypes(saveIds[0], f.saveClass, saveDecl,
-                                     f.saveLibrary ? f.saveLibrary : lib);
+                                     f.saveLibrary ? f.saveLibrary : saveLib);
     } else {
       saves.classWithId(saveIds[i], saveIds[0]);
     }

@@ -312,7 +312,21 @@ TEST(PresetSurvival, MissingExtraOrRetypedMembers) {
       {"another list type", with([](ListFile& f) {
          f.listType = "System.Collections.Generic.List`1[[System.Int32, mscorlib]]";
        })},
-      {"another library", with([](ListFile& f) { f.library = "Other, Version=1.0.0.0"; })},
+      {"a list of another class",
+       with([](ListFile& f) { f.listType = "System.Collections.Generic.List`1[[Saves, Game]]"; })},
+      {"a list of a namespaced Save",
+       with([](ListFile& f) { f.listType = "System.Collections.Generic.List`1[[Game.Save, Game]]"; })},
+      {"a list of lists of Save", with([](ListFile& f) {
+         f.listType = "System.Collections.Generic.List`1[[System.Collections.Generic.List`1[[Save, "
+                      "Game]], mscorlib]]";
+       })},
+      {"two generic arguments", with([](ListFile& f) {
+         f.listType = "System.Collections.Generic.Dictionary`2[[Save, Game],[Save, Game]]";
+       })},
+      {"no generic argument", with([](ListFile& f) { f.listType = "System.Collections.Generic.List"; })},
+      {"an unclosed argument", with([](ListFile& f) { f.listType = "System.Collections.Generic.List`1[[Save"; })},
+      {"only the argument", with([](ListFile& f) { f.listType = "`1[Save]"; })},
+      {"Save class under another name", with([](ListFile& f) { f.saveClass = "save"; })},
       {"_size retyped Int64", patchBase({0x02, 0x00, 0x00, 0x00, 0x08, 0x08},
                                         {0x02, 0x00, 0x00, 0x00, 0x09, 0x08})},
       {"Name typed Object", patchBase({0x01, 0x03, 0x0F}, {0x02, 0x03, 0x0F})},
@@ -385,6 +399,13 @@ TEST(PresetSurvival, TrailingBytes) {
 // preset list (encoding and decoding it again gives the same list).
 TEST(PresetSurvival, CorruptedBytesNeverCrash) {
   const Bytes b = baseBytes();
+  // The library and list-type strings are the writer's choice: changes there are not counted.
+  std::vector<bool> identity(b.size(), false);
+  for (const std::string& text : {test::kLibraryName, test::kListTypeName}) {
+    const auto at = std::search(b.begin(), b.end(), text.begin(), text.end()) - b.begin();
+    ASSERT_LT(size_t(at), b.size());
+    std::fill_n(identity.begin() + at, text.size(), true);
+  }
   size_t decoded = 0;
   for (size_t i = 0; i < b.size(); ++i) {
     for (uint8_t v : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t(b[i] ^ 0x01), uint8_t(b[i] ^ 0x80),
@@ -394,7 +415,7 @@ TEST(PresetSurvival, CorruptedBytesNeverCrash) {
       m[i] = v;
       const auto list = decodePresetList(m);
       if (!list) continue;
-      ++decoded;
+      if (!identity[i]) ++decoded;
       EXPECT_EQ(decodePresetList(encodePresetList(*list)), list) << i;
     }
   }

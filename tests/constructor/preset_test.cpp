@@ -1,3 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "constructor/preset_codec.h"
@@ -40,7 +45,17 @@ TEST_F(PresetTest, NamesAreStoredExactlyAsTypedUnlessBlank) {
     std::string typed;
     bool stored;
   };
-  const Case cases[] = {{"", false}, {"  ", false}, {"\t\n ", false}, {" A ", true}, {"Finale", true}, {"Finale", true}};
+  const Case cases[] = {{"", false},
+                        {"  ", false},
+                        {"\t\n ", false},
+                        {"\u00A0", false},              // no-break space
+                        {"\u3000\u3000", false},        // ideographic space
+                        {" \u2003\u2009\u202F ", false},  // em, thin and narrow no-break space
+                        {"\u200B\uFEFF", false},        // zero-width marks
+                        {" A ", true},
+                        {"\u00A0B\u3000", true},
+                        {"Finale", true},
+                        {"Finale", true}};
   size_t expected = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE("'" + c.typed + "'");
@@ -55,7 +70,7 @@ TEST_F(PresetTest, NamesAreStoredExactlyAsTypedUnlessBlank) {
     }
   }
   // Duplicates are separate entries, and the file follows every save.
-  EXPECT_EQ(fileNames(), (std::vector<std::string>{" A ", "Finale", "Finale"}));
+  EXPECT_EQ(fileNames(), (std::vector<std::string>{" A ", "\u00A0B\u3000", "Finale", "Finale"}));
 }
 
 TEST_F(PresetTest, TheListHoldsAHundredAndADeleteMakesRoom) {
@@ -219,7 +234,7 @@ TEST_F(PresetTest, AnInterruptedSaveLeavesThePreviousFileWhole) {
   ASSERT_TRUE(before);
   size_t written = 0;
   bool abandoned = false;
-  s.create->saveProgressHook = [&](size_t bytes) {
+  s.create->saveHooks.progress = [&](size_t bytes) {
     written = bytes;
     abandoned = true;
     return false;  // the app dies after the first chunk
@@ -228,24 +243,187 @@ TEST_F(PresetTest, AnInterruptedSaveLeavesThePreviousFileWhole) {
   EXPECT_TRUE(abandoned);
   EXPECT_GT(written, 0u);
   EXPECT_EQ(readFileBytes(presetPath()), before);
-  s.create->saveProgressHook = nullptr;
+  s.create->saveHooks = {};
   ConstructorScreen& again = restart();
   ASSERT_EQ(again.create->SaveZaradsList.size(), 1u);
   EXPECT_EQ(again.create->SaveZaradsList[0].Name, "safe");
   EXPECT_EQ(again.create->SaveZaradsList[0].ZaradsArray, builtInProgram(2));
 }
 
+TEST_F(PresetTest, AFailedWriteAtAnyStepChangesNeitherTheListNorThePlatesNorTheFile) {
+  struct Case {
+    AtomicWriteStep step;
+    int code;
+  };
+  const Case cases[] = {{AtomicWriteStep::Create, EROFS},
+                        {AtomicWriteStep::Write, ENOSPC},
+                        {AtomicWriteStep::Flush, EIO},
+                        {AtomicWriteStep::Close, EDQUOT},
+                        {AtomicWriteStep::Replace, EACCES}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::strerror(c.code));
+    closeScreens();
+    std::filesystem::remove_all(dataDir());
+    useDataFolder();
+    ConstructorScreen& s = open();
+    s.save("kept");
+    const auto before = readFileBytes(presetPath());
+    ASSERT_TRUE(before);
+    s.create->saveHooks.fault = [&](AtomicWriteStep step) { return step == c.step ? c.code : 0; };
+    const std::string reason = std::strerror(c.code);
+
+    s.save("not kept");
+    EXPECT_EQ(s.message(), "Could not save the preset: " + reason + ".");
+    EXPECT_EQ(s.create->SaveText->text, "not kept");  // typed once, tried again later
+    ASSERT_EQ(s.create->SaveZaradsList.size(), 1u);
+    EXPECT_EQ(s.plates().size(), 1u);
+    EXPECT_EQ(readFileBytes(presetPath()), before);
+
+    s.plates()[0]->Delete();
+    game.steps(1);
+    EXPECT_EQ(s.message(), "Could not delete the preset: " + reason + ".");
+    EXPECT_EQ(s.create->SaveZaradsList.size(), 1u);
+    ASSERT_EQ(s.plates().size(), 1u);
+    EXPECT_EQ(s.plateName(0), "kept");
+    EXPECT_EQ(readFileBytes(presetPath()), before);
+    EXPECT_FALSE(std::filesystem::exists(presetPath().string() + ".tmp"));
+
+    // Once the disk works again, the same taps succeed and the message goes.
+    s.create->saveHooks = {};
+    s.create->AddSave();
+    EXPECT_EQ(s.message(), "");
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"kept", "not kept"}));
+    s.plates()[0]->Delete();
+    EXPECT_EQ(fileNames(), std::vector<std::string>{"not kept"});
+  }
+}
+
+TEST_F(PresetTest, SavingIntoAFolderThatIsGoneSaysSo) {
+  ConstructorScreen& s = open();
+  std::filesystem::remove_all(dataDir());
+  s.save("nowhere");
+  EXPECT_EQ(s.message(), "Could not save the preset: " + std::string(std::strerror(ENOENT)) + ".");
+  EXPECT_TRUE(s.create->SaveZaradsList.empty());
+  EXPECT_TRUE(s.plates().empty());
+}
+
+// Something is there that cannot be read: it is never replaced, saving says why, and once it
+// reads again its presets come back and the save goes through.
+TEST_F(PresetTest, AFileThatCannotBeReadIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void()> block;    // puts the unreadable thing where the file is
+    std::function<void()> unblock;  // makes the file readable again
+    int code;
+  };
+  const std::vector<uint8_t> stored = encodePresetList({{"mine", builtInProgram(3)}});
+  std::vector<Case> cases = {
+      {"a folder", [&] { std::filesystem::create_directories(presetPath() / "inside"); },
+       [&] {
+         std::filesystem::remove_all(presetPath());
+         writeBytes(stored);
+       },
+       EISDIR},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(presetPath().c_str(), 0600), 0); },
+       [&] {
+         std::filesystem::remove(presetPath());
+         writeBytes(stored);
+       },
+       EINVAL},
+  };
+  if (::geteuid() != 0) {  // permissions bind everyone but root
+    cases.push_back({"no read permission",
+                     [&] {
+                       writeBytes(stored);
+                       std::filesystem::permissions(presetPath(), std::filesystem::perms::none);
+                     },
+                     [&] { std::filesystem::permissions(presetPath(), std::filesystem::perms::owner_all); },
+                     EACCES});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    closeScreens();
+    std::filesystem::remove_all(dataDir());
+    std::filesystem::create_directories(dataDir());
+    c.block();
+    const auto kind = std::filesystem::symlink_status(presetPath()).type();
+    ConstructorScreen& s = open();
+    const std::string reason = std::strerror(c.code);
+    EXPECT_TRUE(s.create->SaveZaradsList.empty());
+    EXPECT_EQ(s.message(), "The preset file cannot be read (" + reason + "). Presets are not saved until it can be read.");
+    s.save("new");
+    EXPECT_EQ(s.message(), "Could not save the preset: the preset file cannot be read (" + reason + ").");
+    EXPECT_TRUE(s.create->SaveZaradsList.empty());
+    EXPECT_TRUE(s.plates().empty());
+    EXPECT_EQ(std::filesystem::symlink_status(presetPath()).type(), kind);
+    EXPECT_FALSE(std::filesystem::exists(presetPath().string() + ".unreadable"));
+
+    c.unblock();
+    s.create->AddSave();  // the name is still typed
+    EXPECT_EQ(s.message(), "");
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"mine", "new"}));
+    ASSERT_EQ(s.plates().size(), 2u);
+    EXPECT_EQ(s.plateName(0), "mine");
+    EXPECT_EQ(s.create->SaveZaradsList[0].ZaradsArray, builtInProgram(3));
+  }
+}
+
+TEST_F(PresetTest, EveryDamagedFileIsKeptAsideOnce) {
+  const std::vector<uint8_t> first = {'f', 'i', 'r', 's', 't'};
+  const std::vector<uint8_t> second = {'s', 'e', 'c', 'o', 'n', 'd'};
+  const auto aside = [&](const std::string& suffix) { return readFileBytes(presetPath().string() + suffix); };
+  writeBytes(first);
+  ConstructorScreen& s = open();
+  EXPECT_EQ(s.message(), "The preset file was damaged. It is kept as FireworksSave.dat.unreadable; new presets start a new file.");
+  EXPECT_EQ(aside(".unreadable"), first);
+  s.save("fresh");
+  EXPECT_EQ(s.message(), "");
+  // Another damaged file later, started twice before anything is saved: one more copy.
+  writeBytes(second);
+  restart();
+  ConstructorScreen& again = restart();
+  EXPECT_EQ(again.message(), "The preset file was damaged. It is kept as FireworksSave.dat.unreadable-2; new presets start a new file.");
+  EXPECT_EQ(aside(".unreadable"), first);
+  EXPECT_EQ(aside(".unreadable-2"), second);
+  EXPECT_FALSE(std::filesystem::exists(presetPath().string() + ".unreadable-3"));
+  again.save("fresh again");
+  EXPECT_EQ(fileNames(), std::vector<std::string>{"fresh again"});
+}
+
+TEST_F(PresetTest, ALinkedPresetFileIsWrittenThroughItsLink) {
+  const std::filesystem::path elsewhere = game.dir / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directories(dataDir());
+  for (const bool dangling : {true, false}) {
+    SCOPED_TRACE(dangling ? "link to no file yet" : "link to a preset list");
+    closeScreens();
+    std::filesystem::remove(presetPath());
+    std::filesystem::remove(elsewhere / "presets.dat");
+    if (!dangling) writeBytes(encodePresetList({{"linked", builtInProgram(1)}}));
+    if (!dangling) std::filesystem::rename(presetPath(), elsewhere / "presets.dat");
+    std::filesystem::create_symlink("../elsewhere/presets.dat", presetPath());
+    ConstructorScreen& s = open();
+    s.save("added");
+    EXPECT_TRUE(std::filesystem::is_symlink(presetPath()));
+    const auto target = decodePresetList(readFileBytes(elsewhere / "presets.dat").value_or(std::vector<uint8_t>{}));
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->size(), dangling ? 1u : 2u);
+    EXPECT_EQ(target->back().name, "added");
+    EXPECT_EQ(restart().create->SaveZaradsList.size(), dangling ? 1u : 2u);
+  }
+}
+
 TEST(PresetFileTest, ANullNameFromAnotherWriterReadsAsEmpty) {
-  const auto dir = std::filesystem::temp_directory_path() / "fw_preset_null_name";
+  const auto dir = std::filesystem::temp_directory_path() / ("fw_preset_null_name_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::vector<PresetRecord> records(1);
   records[0].table[9][5] = 77;
   ASSERT_TRUE(writeFileAtomic(dir / PresetFile::kFileName, encodePresetList(records)));
-  const auto presets = PresetFile(dir / PresetFile::kFileName).read();
-  ASSERT_TRUE(presets);
-  ASSERT_EQ(presets->size(), 1u);
-  EXPECT_EQ((*presets)[0].Name, "");
-  EXPECT_EQ((*presets)[0].ZaradsArray[9][5], 77);
+  const PresetFile::Contents contents = PresetFile(dir / PresetFile::kFileName).read();
+  ASSERT_EQ(contents.state, PresetFile::State::Read);
+  ASSERT_EQ(contents.presets.size(), 1u);
+  EXPECT_EQ(contents.presets[0].Name, "");
+  EXPECT_EQ(contents.presets[0].ZaradsArray[9][5], 77);
   std::filesystem::remove_all(dir);
 }
 

@@ -84,6 +84,7 @@ struct ConstructorScreen {
     Node& presets = create->Save->node();
     create->SaveText = &w.createNode("Name", &presets).add<UiTextInput>();
     create->SaveScroll = &w.createNode("Plates", &presets).add<UiRect>();
+    create->MessageText = &w.createNode("Message", &presets).add<UiText>();
     Node& plate = w.createTemplateNode("Plate");
     plate.add<UiRect>();
     ZaradSave& zs = plate.add<ZaradSave>();
@@ -124,6 +125,7 @@ struct ConstructorScreen {
     return out;
   }
   std::string plateName(size_t i) const { return plates().at(i)->NameText->text; }
+  const std::string& message() const { return create->MessageText->text; }
   void save(const std::string& name) {
     create->SaveText->setText(name);
     create->AddSave();

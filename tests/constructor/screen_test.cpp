@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "platform/graphics/screen.h"
 #include "screen_fixture.h"
 
@@ -103,6 +105,10 @@ TEST_F(ScreenTest, TimesStepWithinTheirBounds) {
   const Case cases[] = {
       {true, 995, 10, 999, "99.9"}, {true, 15, -10, 10, "1.0"}, {true, 500, 1, 501, "50.1"},
       {false, 30, 1, 30, "3.0"},    {false, 12, -5, 10, "1.0"}, {false, 25, 10, 30, "3.0"},
+      // Values from a preset file may sit at the ends of the integer range.
+      {true, INT32_MAX, 10, 999, "99.9"},  {true, INT32_MAX - 5, 10, 999, "99.9"},
+      {true, INT32_MIN, -10, 10, "1.0"},   {true, INT32_MIN + 3, -10, 10, "1.0"},
+      {false, INT32_MAX, 1, 30, "3.0"},    {false, INT32_MIN, -1, 10, "1.0"},
   };
   s.create->SetZarad(4);
   for (const Case& c : cases) {
@@ -158,6 +164,32 @@ TEST_F(ScreenTest, ColourSlidersWriteThePaletteIndex) {
   s.create->Colors.resize(5);
   s.create->ColorSlider1->setValue(9.0f);
   EXPECT_EQ(s.create->ZaradsArray[6][1], 4);
+}
+
+TEST_F(ScreenTest, OpeningAChargeKeepsColourIndicesBeyondThePaletteUntilTheUserMovesTheSlider) {
+  ConstructorScreen& s = open();
+  struct Case {
+    int32_t color1, color2;
+  };
+  // Past the palette (10 entries) and past the sliders' range (0 to 9), from a preset file.
+  const Case cases[] = {{12, 40}, {-1, -7}, {INT32_MAX, INT32_MIN}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.color1 << " " << c.color2);
+    s.create->ZaradsArray[2][1] = c.color1;
+    s.create->ZaradsArray[2][3] = c.color2;
+    s.create->SetZarad(2);
+    EXPECT_EQ(s.create->ZaradsArray[2][1], c.color1);
+    EXPECT_EQ(s.create->ZaradsArray[2][3], c.color2);
+    EXPECT_EQ(s.create->CSH1->color, glm::vec4(1.0f));  // no palette entry: white
+    s.create->SetMain(2);
+    game.steps(40);
+    EXPECT_EQ(s.create->ZaradsArray[2][1], c.color1);
+  }
+  // The user's own move of a slider writes a palette index.
+  s.create->SetZarad(2);
+  s.create->ColorSlider2->setValue(3.0f);
+  EXPECT_EQ(s.create->ZaradsArray[2][3], 3);
+  EXPECT_EQ(s.create->ZaradsArray[2][1], INT32_MAX);
 }
 
 TEST_F(ScreenTest, GoingBackFromAChargeRedrawsOnlyThatCharge) {

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fstream>
 
 #include "platform/storage/atomic_file.h"
@@ -59,14 +62,89 @@ TEST_F(StorageTest, AbandonedWriteLeavesThePreviousFile) {
   const auto path = dir / "FireworksSave.dat";
   writeRaw(path, "old contents");
   std::vector<uint8_t> big(20000, 0xAB);
-  std::string error;
-  const bool ok = writeFileAtomic(path, big, &error, [](size_t written) { return written < 8192; });
+  FileError error;
+  const bool ok = writeFileAtomic(path, big, &error, {.progress = [](size_t written) { return written < 8192; }});
   EXPECT_FALSE(ok);
-  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(error.action.empty());
   EXPECT_EQ(readRaw(path), "old contents");
   EXPECT_TRUE(writeFileAtomic(path, big, &error));
   EXPECT_EQ(readFileBytes(path)->size(), big.size());
   EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+}
+
+TEST_F(StorageTest, AFailureAtAnyStepOfAnAtomicWriteKeepsTheOldFile) {
+  const auto path = dir / "list";
+  const std::pair<AtomicWriteStep, const char*> steps[] = {{AtomicWriteStep::Create, "cannot create"},
+                                                           {AtomicWriteStep::Write, "cannot write"},
+                                                           {AtomicWriteStep::Flush, "cannot flush"},
+                                                           {AtomicWriteStep::Close, "cannot close"},
+                                                           {AtomicWriteStep::Replace, "cannot replace"}};
+  const std::vector<uint8_t> bytes(10000, 0x5A);  // three chunks
+  for (const auto& [failing, action] : steps) {
+    SCOPED_TRACE(action);
+    writeRaw(path, "old contents");
+    std::vector<AtomicWriteStep> seen;
+    FileError error;
+    const AtomicWriteHooks hooks{.fault = [&](AtomicWriteStep step) {
+      seen.push_back(step);
+      return step == failing ? ENOSPC : 0;
+    }};
+    EXPECT_FALSE(writeFileAtomic(path, bytes, &error, hooks));
+    EXPECT_EQ(seen.back(), failing);  // nothing is tried after the failed step
+    EXPECT_EQ(error.action.rfind(action, 0), 0u) << error.action;
+    EXPECT_EQ(error.reason, std::strerror(ENOSPC));
+    EXPECT_EQ(readRaw(path), "old contents");
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  }
+  // Without a fault every step runs once, the write once per chunk.
+  std::vector<AtomicWriteStep> seen;
+  EXPECT_TRUE(writeFileAtomic(path, bytes, nullptr, {.fault = [&](AtomicWriteStep step) {
+                                seen.push_back(step);
+                                return 0;
+                              }}));
+  using S = AtomicWriteStep;
+  EXPECT_EQ(seen, (std::vector<S>{S::Create, S::Write, S::Write, S::Write, S::Flush, S::Close, S::Replace}));
+  EXPECT_EQ(readFileBytes(path), bytes);
+}
+
+TEST_F(StorageTest, AtomicWritesFollowSymbolicLinks) {
+  std::filesystem::create_directories(dir / "real");
+  std::filesystem::create_symlink("real/target", dir / "link");  // dangling until the first write
+  std::filesystem::create_symlink("link", dir / "link2");
+  const std::vector<uint8_t> one{1}, two{2, 2};
+  ASSERT_TRUE(writeFileAtomic(dir / "link", one));
+  ASSERT_TRUE(writeFileAtomic(dir / "link2", two));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link2"));
+  EXPECT_EQ(readFileBytes(dir / "real" / "target"), two);
+  std::filesystem::create_symlink("loop", dir / "loop");
+  FileError error;
+  EXPECT_FALSE(writeFileAtomic(dir / "loop", one, &error));
+  EXPECT_EQ(error.reason, std::strerror(ELOOP));
+}
+
+TEST_F(StorageTest, NewFilesNeverReplaceOldOnes) {
+  writeRaw(dir / "taken", "first");
+  const std::vector<uint8_t> bytes{'n', 'e', 'w'};
+  FileError error;
+  EXPECT_FALSE(writeNewFile(dir / "taken", bytes, &error));
+  EXPECT_EQ(error.reason, std::strerror(EEXIST));
+  EXPECT_EQ(readRaw(dir / "taken"), "first");
+  EXPECT_TRUE(writeNewFile(dir / "free", bytes, &error));
+  EXPECT_EQ(readFileBytes(dir / "free"), bytes);
+}
+
+TEST_F(StorageTest, ReadsSayWhyTheyFailed) {
+  std::filesystem::create_directories(dir / "folder");
+  writeRaw(dir / "big", std::string(100, 'x'));
+  const std::pair<const char*, int> cases[] = {{"missing", ENOENT}, {"folder", EISDIR}, {"big", EFBIG}};
+  for (const auto& [name, code] : cases) {
+    SCOPED_TRACE(name);
+    FileError error;
+    EXPECT_FALSE(readFileBytes(dir / name, 50, &error));
+    EXPECT_EQ(error.action, "cannot read " + (dir / name).string());
+    EXPECT_EQ(error.reason, std::strerror(code));
+  }
 }
 
 TEST_F(StorageTest, WriteIntoMissingFolderFailsWithAMessage) {
