@@ -9,7 +9,7 @@
 #include "constructor/zarad_copy.h"
 #include "constructor/zarad_save.h"
 #include "platform/graphics/screen.h"
-#include "platform/render/render_log.h"
+#include "platform/core/log.h"
 #include "platform/scene/node.h"
 #include "platform/scene/world.h"
 #include "platform/storage/data_folder.h"
@@ -353,7 +353,7 @@ bool Create::SaveToFile(const std::vector<fw::Save>& presets, const std::string&
 
 void Create::showMessage(const std::string& text, const std::string& logText) {
   if (MessageText) MessageText->text = text;
-  if (!text.empty()) render::logWarning(logText.empty() ? text : logText);
+  if (!text.empty()) logWarning(logText.empty() ? text : logText);
 }
 
 void Create::refreshChargeButtons() {

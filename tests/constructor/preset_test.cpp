@@ -7,6 +7,7 @@
 
 #include "constructor/preset_codec.h"
 #include "constructor/preset_file.h"
+#include "platform/core/log.h"
 #include "platform/storage/atomic_file.h"
 #include "screen_fixture.h"
 
@@ -272,7 +273,12 @@ TEST_F(PresetTest, AFailedWriteAtAnyStepChangesNeitherTheListNorThePlatesNorTheF
     s.create->saveHooks.fault = [&](AtomicWriteStep step) { return step == c.step ? c.code : 0; };
     const std::string reason = std::strerror(c.code);
 
+    std::vector<std::string> logged;
+    const LogSink previous = setLogSink([&](LogLevel, const std::string& m) { logged.push_back(m); });
     s.save("not kept");
+    setLogSink(previous);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find(presetPath().string()), std::string::npos) << logged[0];
     EXPECT_EQ(s.message(), "Could not save the preset: " + reason + ".");
     EXPECT_EQ(s.create->SaveText->text, "not kept");  // typed once, tried again later
     ASSERT_EQ(s.create->SaveZaradsList.size(), 1u);
