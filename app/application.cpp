@@ -12,6 +12,7 @@
 #include "platform/core/app_control.h"
 #include "platform/effects/particle_emitter.h"
 #include "platform/graphics/camera.h"
+#include "platform/graphics/camera_trace.h"
 #include "platform/graphics/scene_drawing.h"
 #include "platform/graphics/screen.h"
 #include "platform/input/touch_input.h"
@@ -216,6 +217,10 @@ Application::Application(const Options& options, bool headless)
 Application::~Application() = default;
 
 bool Application::quitting() const { return control_->quitting; }
+double Application::minimumFrameSeconds() const {
+  if (!context_ || context_->headless() || world_.clock().fixed() || control_->targetFps <= 0) return 0.0;
+  return 1.0 / control_->targetFps;
+}
 void Application::quit() { control_->quitting = true; }
 void Application::stopWith(int exitCode) {
   exitCode_ = exitCode;
@@ -361,6 +366,7 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
 
   world.addSystem(stepParticles);
   world.addSystem(stepAudio);
+  world.addSystem(CameraTrace{});
   drawing_.addContributor(drawParticles);
   ui_ = &UiEventSystem::install(world);
   sceneLoading_ = std::make_shared<SceneLoader>();
@@ -449,6 +455,7 @@ std::optional<int> Application::frame(double measured) {
     return 0;
   }
   touch_->setTouches(tracker_.frame());
+  touch_->setWheel(tracker_.takeWheel());
   world.step(measured);
 
   GraphicsContext& context = *context_;

@@ -64,6 +64,9 @@ class Application {
   void resized();
   Screen& screen() { return *screen_; }
   bool quitting() const;
+  // The least time a window's frame should take at the target frame rate (0: no cap), so a
+  // window whose buffer swap does not wait for the display does not spin.
+  double minimumFrameSeconds() const;
   void quit();
   // Ends the run at the end of this frame with the given exit code (a signal), still writing
   // what is being recorded.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "app/application.h"
 #include "platform/graphics/screen.h"
@@ -77,6 +78,10 @@ class WindowEvents {
           mouseDown_ = false;
           tracker.up(0, {float(e.button.x), float(e.button.y)});
           tracker.up(1, {float(screen.width - e.button.x), float(screen.height - e.button.y)});
+          break;
+        case SDL_MOUSEWHEEL:
+          if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+          tracker.wheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY);
           break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -150,6 +155,9 @@ int runApplication(const Options& options) {
       if (*exit != 0) return *exit;
       break;
     }
+    if (const double least = app.minimumFrameSeconds(); least > 0.0)
+      std::this_thread::sleep_until(now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                              std::chrono::duration<double>(least)));
   }
   return app.finish();
 }

@@ -93,7 +93,7 @@ void CameraController::start() {
   MainCamera = node().child(0);
   const int w = Cam ? Cam->pixelWidth() : 1;
   const int h = Cam ? Cam->pixelHeight() : 1;
-  AR = w > 0 ? float(h / w) : 0.0f;
+  AR = w > 0 ? float(h) / float(w) : 0.0f;
   if (TouchInput* in = world().service<TouchInput>()) in->setMultiTouchEnabled(true);
 }
 
@@ -117,10 +117,12 @@ void CameraController::DefaultPos(float StartAngle, float AngleMin, float AngleM
   ZoomMove = ZoomCondtn = FarMove = FarCondtn = false;
   showLupa(LupaM);
   AngleStart = StartAngle;
-  AngleClampMin = AngleMin;
-  AngleClampMax = AngleMax;
-  ZoomClampMin = ZoomMin;
-  ZoomClampMax = ZoomMax;
+  // Limits come from item data; given either way round they still bound one range (the
+  // nearest offset is the one closest to 0).
+  AngleClampMin = std::min(AngleMin, AngleMax);
+  AngleClampMax = std::max(AngleMin, AngleMax);
+  ZoomClampMin = std::max(ZoomMin, ZoomMax);
+  ZoomClampMax = std::min(ZoomMin, ZoomMax);
   ZoomStart = ZoomStartPos_;
   CameraY = CameraPosY;
   node().setPosition({0.0f, CameraY, 0.0f});
@@ -133,8 +135,8 @@ void CameraController::DefaultPos(float StartAngle, float AngleMin, float AngleM
   if (FarMode) {
     FarCameraY = FarPos.y;
     FarZoomStart = -FarPos.z;
-    FarZoomClampMin = FarZoomMin - FarPos.z;
-    FarZoomClampMax = -FarPos.z - FarZoomMax;
+    FarZoomClampMin = std::max(FarZoomMin - FarPos.z, -FarPos.z - FarZoomMax);
+    FarZoomClampMax = std::min(FarZoomMin - FarPos.z, -FarPos.z - FarZoomMax);
     FarAngleStart = FarStartAngle;
     FarAngleClampMin = FarAngleMin;
   } else {
@@ -254,6 +256,7 @@ glm::vec2 CameraController::toViewport(const glm::vec2& px) const {
 void CameraController::touchSection() {
   TouchInput* in = world().service<TouchInput>();
   if (!in) return;
+  wheelZoom(in->wheel());
   const std::vector<Touch>& t = in->touches();
   const size_t n = t.size();
   if (!CamMove) {
@@ -263,47 +266,31 @@ void CameraController::touchSection() {
         Node* selected = in->selectedUi();
         if (selected && selected->tag() == "UI") CamMove = false;
       }
+      // A finger that lands stops a coasting orbit.
+      if (CamMove) PointSpeedX = PointSpeedY = 0.0f;
     }
     if (!CamMove) return;
   }
   if (n == 1) {
-    if (t[0].inProgress()) {
-      // Screen pixels grow downwards; viewport units grow upwards.
-      const float w = Cam ? float(Cam->pixelWidth()) : 1.0f;
-      const float h = Cam ? float(Cam->pixelHeight()) : 1.0f;
-      const glm::vec2 d(t[0].deltaPosition.x / w, -t[0].deltaPosition.y / h);
+    // Screen pixels grow downwards; viewport units grow upwards.
+    const float w = Cam ? float(Cam->pixelWidth()) : 1.0f;
+    const float h = Cam ? float(Cam->pixelHeight()) : 1.0f;
+    const glm::vec2 d(t[0].deltaPosition.x / w, -t[0].deltaPosition.y / h);
+    // The last stretch a finger moved before it lifted still turns the camera, so the turn of
+    // a drag does not depend on how many frames it took.
+    if (t[0].inProgress() || (t[0].ended() && d != glm::vec2(0.0f))) {
       PointDelta = d;
       CameraMove(d);
-    } else if (t[0].ended()) {
-      CamMove = false;
     }
+    if (t[0].ended()) CamMove = false;
   } else if (n == 2) {
-    if (t[1].phase == TouchPhase::Began)
-      TZoomOldDist = glm::distance(toViewport(t[0].position), toViewport(t[1].position));
-    if (t[1].inProgress()) {
-      const float dist = glm::distance(toViewport(t[0].position), toViewport(t[1].position));
+    const float dist = glm::distance(toViewport(t[0].position), toViewport(t[1].position));
+    if (t[1].phase == TouchPhase::Began && std::isfinite(dist)) TZoomOldDist = dist;
+    if (t[1].inProgress() && std::isfinite(dist)) {
       TZoomDist = dist;
       TZoomDelta = dist - TZoomOldDist;
       TZoomOldDist = dist;
-      Node* cam = MainCamera.get();
-      if (cam) {
-        float z = cam->localPosition().z + TZoomDelta * TZSpeed;
-        TZoomMoveSpeed = z;
-        if (z < ZClampMax)
-          z = ZClampMax;
-        else if (z > ZClampMin)
-          z = ZClampMin;
-        cam->setLocalPosition({0.0f, 0.0f, z});
-        if (!CamFarMode) {
-          if (cam->localPosition().z < ZoomCenterPos && !ZoomCondtn) {
-            showLupa(LupaP);
-            ZoomCondtn = true;
-          } else if (cam->localPosition().z >= ZoomCenterPos && ZoomCondtn) {
-            showLupa(LupaM);
-            ZoomCondtn = false;
-          }
-        }
-      }
+      pinchBy(TZoomDelta);
     }
     if (t[1].ended()) {
       PointSpeedX = 0.0f;
@@ -312,36 +299,93 @@ void CameraController::touchSection() {
   }
 }
 
-void CameraController::inertiaSection() {
-  if (CamMove || (PointSpeedX == 0.0f && PointSpeedY == 0.0f)) return;
-  const float k = std::clamp(Inertia * dt(), 0.0f, 1.0f);
-  PointSpeedX *= 1.0f - k;
-  PointSpeedY *= 1.0f - k;
-  if (std::abs(PointSpeedX) < 0.0011f) PointSpeedX = 0.0f;
-  if (std::abs(PointSpeedY) < 0.001f) PointSpeedY = 0.0f;
-  Move();
+void CameraController::wheelZoom(float notches) {
+  // One notch counts as a finger spread of a tenth of the screen.
+  if (notches != 0.0f && std::isfinite(notches)) pinchBy(std::clamp(notches, -10.0f, 10.0f) * 0.1f);
 }
 
-void CameraController::CameraMove(glm::vec2 Delta) {
-  PointSpeedX = Delta.x * AR * (RotSpeed * dt());
-  PointSpeedY = Delta.y * (AnglSpeed * dt());
-  Move();
-}
-
-void CameraController::Move() {
-  const float yaw = node().eulerAngles().y;
-  if (FarCondtn) {
-    node().setRotation(eulerToQuat({0.0f, yaw + PointSpeedX, 0.0f}));
-    if (Node* cam = MainCamera.get()) {
-      const float p = cam->eulerAngles().x;
-      cam->setLocalEulerAngles({ClampSmooth(p, PointSpeedY, FarAngleClampMin, FarAngleClampMax), 0.0f, 0.0f});
+void CameraController::pinchBy(float spread) {
+  Node* cam = MainCamera.get();
+  if (!cam) return;
+  // The pinch factor is the share of the whole zoom range that a spread of one screen covers,
+  // so a small item's short range and a battery's long one feel alike.
+  float z = cam->localPosition().z + spread * TZSpeed * (ZClampMin - ZClampMax);
+  if (!std::isfinite(z)) return;
+  TZoomMoveSpeed = z;
+  if (z < ZClampMax)
+    z = ZClampMax;
+  else if (z > ZClampMin)
+    z = ZClampMin;
+  cam->setLocalPosition({0.0f, 0.0f, z});
+  if (!CamFarMode) {
+    if (z < ZoomCenterPos && !ZoomCondtn) {
+      showLupa(LupaP);
+      ZoomCondtn = true;
+    } else if (z >= ZoomCenterPos && ZoomCondtn) {
+      showLupa(LupaM);
+      ZoomCondtn = false;
     }
-  } else {
-    const float p = ClampSmooth(node().eulerAngles().x, PointSpeedY, AngleClampMin, AngleClampMax);
-    node().setRotation(eulerToQuat({p, yaw + PointSpeedX, 0.0f}));
   }
 }
 
+void CameraController::inertiaSection() {
+  if (CamMove || (PointSpeedX == 0.0f && PointSpeedY == 0.0f)) return;
+  const float dt_ = dt();
+  if (!(dt_ > 0.0f)) return;
+  // The speeds decay exponentially; each frame turns by the exact integral over the frame, so
+  // a coast covers speed / Inertia whatever the frame rate.
+  float share = dt_;
+  float keep = 1.0f;
+  if (Inertia > 0.0f) {
+    keep = std::exp(-Inertia * dt_);
+    share = (1.0f - keep) / Inertia;
+  }
+  const float yaw = PointSpeedX * share;
+  const float pitch = PointSpeedY * share;
+  PointSpeedX *= keep;
+  PointSpeedY *= keep;
+  if (std::abs(PointSpeedX) < kYawRestSpeed) PointSpeedX = 0.0f;
+  if (std::abs(PointSpeedY) < kPitchRestSpeed) PointSpeedY = 0.0f;
+  Move(yaw, pitch);
+}
+
+float CameraController::pitchRange() const {
+  return FarCondtn ? FarAngleClampMax - FarAngleClampMin : AngleClampMax - AngleClampMin;
+}
+
+void CameraController::CameraMove(glm::vec2 Delta) {
+  // A finger cannot cross more than the screen in a frame; this also keeps absurd input finite.
+  if (!std::isfinite(Delta.x)) Delta.x = 0.0f;
+  if (!std::isfinite(Delta.y)) Delta.y = 0.0f;
+  Delta = glm::clamp(Delta, glm::vec2(-1.0f), glm::vec2(1.0f));
+  // The turn follows the finger's path, not the frame rate: a full-width drag turns RotSpeed
+  // degrees, a full-height drag AnglSpeed times the pitch range.
+  const float yaw = Delta.x * RotSpeed;
+  const float pitch = Delta.y * AnglSpeed * pitchRange();
+  Move(yaw, pitch);
+  // The coasting speed (degrees per second) follows the finger's recent speed, smoothed so
+  // that touch samples arriving at another rate than frames do not make it jitter.
+  const float dt_ = dt();
+  if (dt_ > 0.0f) {
+    const float follow = 1.0f - std::exp(-dt_ / kFlickSmoothing);
+    PointSpeedX += (yaw / dt_ - PointSpeedX) * follow;
+    PointSpeedY += (pitch / dt_ - PointSpeedY) * follow;
+  }
+}
+
+void CameraController::Move(float yawStep, float pitchStep) {
+  const float yaw = node().eulerAngles().y;
+  if (FarCondtn) {
+    node().setRotation(eulerToQuat({0.0f, yaw + yawStep, 0.0f}));
+    if (Node* cam = MainCamera.get()) {
+      const float p = cam->eulerAngles().x;
+      cam->setLocalEulerAngles({ClampSmooth(p, pitchStep, FarAngleClampMin, FarAngleClampMax), 0.0f, 0.0f});
+    }
+  } else {
+    const float p = ClampSmooth(node().eulerAngles().x, pitchStep, AngleClampMin, AngleClampMax);
+    node().setRotation(eulerToQuat({p, yaw + yawStep, 0.0f}));
+  }
+}
 float CameraController::ClampSmooth(float pos, float speed, float min, float max) const {
   if (speed > 0.0f && pos < SmoothClampMin) {
     const float t = SmoothClampMin == min ? 0.0f : std::clamp((pos - SmoothClampMin) / (min - SmoothClampMin), 0.0f, 1.0f);

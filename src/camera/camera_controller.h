@@ -26,10 +26,10 @@ class CameraController : public Component {
   bool FarMove = false;
   bool FarCondtn = false;
   Ref<Node> MainCamera;
-  float RotationSpeed = 0.0f;
+  float RotationSpeed = 0.0f;  // near view: degrees of yaw per full-width drag
   float FarRotationSpeed = 0.0f;
   float RotSpeed = 0.0f;
-  float AngleSpeed = 0.0f;
+  float AngleSpeed = 0.0f;  // near view: share of the pitch range per full-height drag
   float FarAngleSpeed = 0.0f;
   float Inertia = 0.0f;
   float AnglSpeed = 0.0f;
@@ -40,7 +40,7 @@ class CameraController : public Component {
   float SmoothClampMax = 0.0f;
   float ZoomStart = 0.0f;
   float ZoomStartPos = 0.0f;
-  float TZoomSpeed = 0.0f;
+  float TZoomSpeed = 0.0f;  // near view: share of the zoom range per screen of finger spread
   float TFarZoomSpeed = 0.0f;
   float TZSpeed = 0.0f;
   float ZoomClampMin = 0.0f;
@@ -55,8 +55,8 @@ class CameraController : public Component {
   float FarZoomClampMax = 0.0f;
   float CameraY = 0.0f;
   float FarCameraY = 0.0f;
-  float PointSpeedX = 0.0f;
-  float PointSpeedY = 0.0f;
+  float PointSpeedX = 0.0f;  // coasting yaw speed, degrees per second
+  float PointSpeedY = 0.0f;  // coasting pitch speed, degrees per second
   float t3 = 0.0f;
   float ZoomCenterPos = 0.0f;
   float TZoomDist = 0.0f;
@@ -86,13 +86,22 @@ class CameraController : public Component {
   void update() override;
 
  private:
+  // Below these speeds (degrees per second) a coast has come to rest.
+  static constexpr float kYawRestSpeed = 0.066f;
+  static constexpr float kPitchRestSpeed = 0.06f;
+  // Seconds over which the coasting speed follows the finger.
+  static constexpr float kFlickSmoothing = 0.05f;
+
   void ChangeV(bool Far);
   void Zoom();
   void Far();
   void CameraMove(glm::vec2 Delta);
-  void Move();
+  void Move(float yawStep, float pitchStep);
   float ClampSmooth(float pos, float speed, float min, float max) const;
   void touchSection();
+  void pinchBy(float spread);
+  void wheelZoom(float notches);
+  float pitchRange() const;
   void inertiaSection();
   void zoomTransition();
   void farTransition();

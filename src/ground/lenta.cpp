@@ -185,7 +185,8 @@ void Lenta::BoomAngle() {
 }
 
 void Lenta::Zoom() {
-  if (Pyro && Pyro->CamContr) Pyro->CamContr->AutoZoom();
+  // Tested again: the user may have switched auto-zoom off during the wait.
+  if (Pyro && Pyro->AutoZoom && Pyro->CamContr) Pyro->CamContr->AutoZoom();
 }
 
 }  // namespace fw

@@ -30,6 +30,7 @@ void Menu::reflect(TypeBuilder<Menu>& t) {
   t.field("PyroObj", &Menu::PyroObj);
   t.field("AutoZoom", &Menu::AutoZoom);
   t.field("AutoZoomButton", &Menu::AutoZoomButton);
+  t.field("OtherAutoZoomButtons", &Menu::OtherAutoZoomButtons);
   t.field("AutoZoomOn", &Menu::AutoZoomOn);
   t.field("AutoZoomOff", &Menu::AutoZoomOff);
   t.field("Ads", &Menu::Ads);
@@ -49,7 +50,7 @@ void Menu::setShown(const Ref<Node>& panel, bool shown) {
 void Menu::start() {
   if (Preferences* prefs = world().service<Preferences>(); prefs && prefs->hasKey(kAutoZoomKey))
     AutoZoom = prefs->getInt(kAutoZoomKey) == 1;
-  if (UiImage* img = AutoZoomButton.get()) img->picture = AutoZoom ? AutoZoomOn : AutoZoomOff;
+  showAutoZoomSetting();
 
   Node* content = Content.get();
   Node* prefab = ButtonPrefab.get();
@@ -98,6 +99,7 @@ void Menu::CreatePyro(int i) {
                     item->FarStartAngle, item->FarAngleClampMin);
   }
   item->CamContr = rig;
+  pyroWantsZoom_ = item->AutoZoom;
   if (!AutoZoom) item->AutoZoom = false;
   GoGame();
 }
@@ -135,10 +137,18 @@ void Menu::GoMenu(bool Show) {
 }
 
 void Menu::AutoZoomEvent() {
-  const bool was = AutoZoom;
-  if (UiImage* img = AutoZoomButton.get()) img->picture = was ? AutoZoomOff : AutoZoomOn;
-  AutoZoom = !was;
+  AutoZoom = !AutoZoom;
+  showAutoZoomSetting();
   if (Preferences* prefs = world().service<Preferences>()) prefs->setInt(kAutoZoomKey, AutoZoom ? 1 : 0);
+  // The item in play follows the setting at once: switched off, it no longer zooms out.
+  if (Pyrotechnics* item = PyroObj.get(); item && !item->ShowMode) item->AutoZoom = AutoZoom && pyroWantsZoom_;
+}
+
+void Menu::showAutoZoomSetting() {
+  const PicturePtr& icon = AutoZoom ? AutoZoomOn : AutoZoomOff;
+  if (UiImage* img = AutoZoomButton.get()) img->picture = icon;
+  for (const Ref<UiImage>& other : OtherAutoZoomButtons)
+    if (UiImage* img = other.get()) img->picture = icon;
 }
 
 void Menu::ExitApp() {

@@ -35,6 +35,8 @@ class Menu : public Component {
   Ref<Pyrotechnics> PyroObj;
   bool AutoZoom = true;
   Ref<UiImage> AutoZoomButton;
+  // Further auto-zoom buttons (the constructor's) whose icons show the same setting.
+  std::vector<Ref<UiImage>> OtherAutoZoomButtons;
   PicturePtr AutoZoomOn;
   PicturePtr AutoZoomOff;
   Ref<EmAds> Ads;
@@ -52,6 +54,10 @@ class Menu : public Component {
  private:
   void GoGame();
   void setShown(const Ref<Node>& panel, bool shown);
+  void showAutoZoomSetting();
+
+  // Whether the item in play wanted to zoom out when it was placed, before the user's setting.
+  bool pyroWantsZoom_ = false;
 };
 
 }  // namespace fw

@@ -27,11 +27,11 @@ TEST(CameraFov, NarrowScreensKeepTheHorizontalViewAt40Degrees) {
   EXPECT_NEAR(CameraController::CalcVerticalFOV(40.0f, 0.45f), 77.933f, 0.001f);
 }
 
-TEST_F(CameraFraming, FirstFrameReadsTheCameraNodeAndTheWholeNumberAspect) {
+TEST_F(CameraFraming, FirstFrameReadsTheCameraNodeAndTheAspect) {
   game.world.setService(std::make_shared<Screen>(Screen{900, 2000}));
   game.steps(1);
   EXPECT_EQ(rig->MainCamera.get(), &camNode());
-  EXPECT_FLOAT_EQ(rig->AR, 2.0f);
+  EXPECT_FLOAT_EQ(rig->AR, 2000.0f / 900.0f);
   EXPECT_TRUE(game.touch().multiTouchEnabled());
 }
 
@@ -50,7 +50,7 @@ TEST_F(CameraFraming, DefaultPosPlacesTheRigAndSelectsTheNearSet) {
   EXPECT_FLOAT_EQ(rig->ZClampMax, -30.0f);
   EXPECT_FLOAT_EQ(rig->SmoothClampMin, 20.0f);
   EXPECT_FLOAT_EQ(rig->SmoothClampMax, 65.0f);
-  EXPECT_FLOAT_EQ(rig->TZSpeed, 40.0f);
+  EXPECT_FLOAT_EQ(rig->TZSpeed, 1.6f);
   EXPECT_EQ(icons[0]->picture, lupaM);
 }
 

@@ -82,6 +82,31 @@ TEST_F(MenuTest, ToggleFlipsPictureAndStoredValueAndSurvivesARestart) {
   EXPECT_EQ(game.prefs().getInt("AZ", -1), 1);
 }
 
+TEST_F(MenuTest, ToggleActsOnTheItemInPlayAndEveryButtonShowsIt) {
+  UiImage& constructorButton = game.world.createNode("ConstructorAutoZoom").add<UiImage>();
+  menu->OtherAutoZoomButtons.push_back(&constructorButton);
+  game.steps(1);
+  EXPECT_EQ(constructorButton.picture, azOn);
+  menu->CreatePyro(0);
+  Pyrotechnics* item = menu->PyroObj.get();
+  ASSERT_TRUE(item->AutoZoom);
+  // Switched off while the item stands: it must not zoom out any more.
+  menu->AutoZoomEvent();
+  EXPECT_FALSE(item->AutoZoom);
+  EXPECT_EQ(constructorButton.picture, azOff);
+  // Back on: the item's own wish returns.
+  menu->AutoZoomEvent();
+  EXPECT_TRUE(item->AutoZoom);
+  EXPECT_EQ(constructorButton.picture, azOn);
+  // An item that never wanted to zoom stays so.
+  menu->GoMenu(false);
+  templates[1]->AutoZoom = false;
+  menu->CreatePyro(1);
+  menu->AutoZoomEvent();
+  menu->AutoZoomEvent();
+  EXPECT_FALSE(menu->PyroObj->AutoZoom);
+}
+
 TEST_F(MenuTest, ReturningDestroysTheItemAndItsLeftoversAndCountsForAds) {
   game.steps(1);
   menu->CreatePyro(1);

@@ -156,8 +156,8 @@ canvas = {"name": "Canvas", "components": [
 main = {"scene": 1, "nodes": [
     {"name": "CameraRig", "position": [0, 1, 0], "components": [{
         "type": "CameraController", "Enabled": False, "Cam": {"node": "CameraRig/Main Camera"},
-        "RotationSpeed": 140, "FarRotationSpeed": 70, "AngleSpeed": 100, "FarAngleSpeed": 50, "Inertia": 3.5,
-        "TZoomSpeed": 35, "TFarZoomSpeed": 70, "FarAngleClampMax": 359,
+        "RotationSpeed": 180, "FarRotationSpeed": 120, "AngleSpeed": 1, "FarAngleSpeed": 1, "Inertia": 3.5,
+        "TZoomSpeed": 1.5, "TFarZoomSpeed": 1.5, "FarAngleClampMax": 359,
         "LupaImage": [{"node": "Canvas/GamePanel/Zoom/Icon"}, {"node": "Canvas/ShowPanel/Zoom/Icon"}],
         "LupaM": "icon_zoom_in", "LupaP": "icon_zoom_out"}],
      "children": [{"name": "Main Camera", "position": [0, 0, -15],
@@ -171,6 +171,7 @@ main = {"scene": 1, "nodes": [
          "ButtonPrefab": {"template": "CatalogButton"}, "Content": {"node": "Canvas/MenuPanel/Catalog/Content"},
          "ButtonsPos": [[220, 330], [540, 330], [860, 330], [220, -20], [540, -20], [860, -20]],
          "Camera": {"node": "CameraRig"}, "AutoZoomButton": {"node": "Canvas/GamePanel/AutoZoom/Icon"},
+         "OtherAutoZoomButtons": [{"node": "Canvas/ConstructorPanel/Create/AutoZoom"}],
          "AutoZoomOn": "icon_autozoom_on", "AutoZoomOff": "icon_autozoom_off", "Ads": {"node": "Ads"}},
         {"type": "CatalogPages", "Catalog": {"node": "Canvas/MenuPanel/Catalog"},
          "Scroll": {"node": "Canvas/MenuPanel/Catalog"},

@@ -27,6 +27,12 @@ int Camera::pixelHeight() const {
   return s ? s->height : 720;
 }
 
+Camera* activeCamera(const World& world) {
+  for (Camera* c : world.componentsOf<Camera>())
+    if (c->enabled() && c->node().activeInHierarchy()) return c;
+  return nullptr;
+}
+
 float Camera::aspect() const { return pixelHeight() > 0 ? float(pixelWidth()) / float(pixelHeight()) : 1.0f; }
 
 glm::vec2 Camera::screenToViewport(const glm::vec2& px) const {

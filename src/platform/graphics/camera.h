@@ -5,6 +5,8 @@
 
 namespace fw {
 
+class World;
+
 // The rendering camera: looks along its node's forward (+Z) axis with a vertical field of
 // view. Aspect ratio and screen conversions use the Screen service.
 class Camera : public Component {
@@ -27,5 +29,8 @@ class Camera : public Component {
   glm::mat4 viewMatrix() const;
   glm::mat4 projectionMatrix() const;
 };
+
+// The camera the scene is drawn through: the first enabled camera on an active node.
+Camera* activeCamera(const World& world);
 
 }  // namespace fw

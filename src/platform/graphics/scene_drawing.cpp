@@ -37,12 +37,7 @@ DecalDraw decalDraw(const Decal& d) {
 
 bool SceneDrawing::build(World& world, DrawList& out) const {
   out.clear();
-  const Camera* cam = nullptr;
-  for (Camera* c : world.componentsOf<Camera>())
-    if (shown(*c)) {
-      cam = c;
-      break;
-    }
+  const Camera* cam = activeCamera(world);
   if (!cam) return false;
   out.camera.view = cam->viewMatrix();
   out.camera.position = cam->node().position();

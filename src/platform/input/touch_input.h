@@ -20,12 +20,16 @@ struct Touch {
 };
 
 // This frame's touches: those in progress and those that ended during the frame, in the order
-// they began. The platform layer (SDL events, a script, a test) fills it at the start of each
-// frame; the UI toolkit answers whether a touch is over one of its elements.
+// they began, and the mouse wheel's turn. The platform layer (SDL events, a script, a test)
+// fills it at the start of each frame; the UI toolkit answers whether a touch is over one of
+// its elements.
 class TouchInput {
  public:
   const std::vector<Touch>& touches() const { return touches_; }
   void setTouches(std::vector<Touch> t) { touches_ = std::move(t); }
+  // Mouse-wheel notches turned this frame (positive: away from the user), on a desktop.
+  float wheel() const { return wheel_; }
+  void setWheel(float notches) { wheel_ = notches; }
   bool multiTouchEnabled() const { return multiTouch_; }
   void setMultiTouchEnabled(bool on) { multiTouch_ = on; }
 
@@ -35,6 +39,7 @@ class TouchInput {
 
  private:
   std::vector<Touch> touches_;
+  float wheel_ = 0.0f;
   bool multiTouch_ = false;
 };
 
