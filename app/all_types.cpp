@@ -1,6 +1,7 @@
 #include "app/all_types.h"
 
 #include "ads/em_ads.h"
+#include "app/clip_button.h"
 #include "app/demo_director.h"
 #include "camera/camera_controller.h"
 #include "camera/pointer_handler.h"
@@ -76,6 +77,7 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<fitilold>();
   r.add<EmAds>();
   r.add<DemoDirector>();
+  r.add<ClipButton>();
   r.add<CatalogPages>();
   r.add<LightHint>();
   r.add<UiRowLayout>();

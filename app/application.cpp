@@ -28,6 +28,7 @@
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_event_system.h"
 #include "platform/ui/ui_layout.h"
+#include "platform/ui/ui_rect.h"
 #include "shell/catalog_pages.h"
 #include "shell/menu.h"
 #include "shell/pyrotechnics.h"
@@ -260,6 +261,10 @@ std::optional<int> Application::start() {
   if (!userFolder_.error().empty()) std::cerr << "fireworks: " << userFolder_.error() << "\n";
   world.setService(std::make_shared<Preferences>(userFolder_.file("preferences.txt")));
   world.setService(std::make_shared<DataFolder>(userFolder_));
+  if (o.clipCapture) {
+    clipRequests_ = std::make_shared<ClipRequests>();
+    world.setService(clipRequests_);
+  }
 
   content_ = std::make_unique<Content>(world, o.contentDir.empty() ? Content::defaultDataDir()
                                                                    : std::filesystem::path(o.contentDir));
@@ -349,9 +354,11 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
     std::cerr << "fireworks: " << error << "\n";
     return 1;
   }
-  const AudioOutput output = !context_->headless() ? AudioOutput::Device
-                             : recorder_.isOpen()  ? AudioOutput::Offline
-                                                   : AudioOutput::None;
+  // The clips of a run nobody hears take their sound from offline rendering, as a recording does.
+  if (o.clipCapture && !clipHandler_) clipKeeper_ = std::make_unique<ClipKeeper>();
+  const AudioOutput output = !context_->headless()              ? AudioOutput::Device
+                             : recorder_.isOpen() || clipKeeper_ ? AudioOutput::Offline
+                                                                 : AudioOutput::None;
   AudioBackendChoice audio = createAudioBackend(output);
   if (audio.fellBack) std::cerr << "fireworks: " << audio.message << "\n";
   world.setService(std::make_shared<AudioService>(std::move(audio.backend)));
@@ -394,6 +401,7 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
     std::cerr << "fireworks: " << content.scenes().error() << "\n";
     return 1;
   }
+  placeClipButtons();
   if (!o.item.empty() && !placeItem(world, content, o.item)) {
     std::cerr << "fireworks: no catalog item '" << o.item << "' (see --list-items)\n";
     return 2;
@@ -444,6 +452,7 @@ std::optional<int> Application::frame(double measured) {
       std::cerr << "fireworks: " << content.scenes().error() << "\n";
       return 1;
     }
+    placeClipButtons();
     sceneLoading_->pending->done.store(true, std::memory_order_release);
     sceneLoading_->pending.reset();
   }
@@ -457,6 +466,7 @@ std::optional<int> Application::frame(double measured) {
   touch_->setTouches(tracker_.frame());
   touch_->setWheel(tracker_.takeWheel());
   world.step(measured);
+  if (clipRequests_) serveClipRequests();
 
   GraphicsContext& context = *context_;
   if (!drawing_.build(world, list_)) list_.clear();
@@ -468,20 +478,101 @@ std::optional<int> Application::frame(double measured) {
     frameCaptured_ = true;
     recorder_.addFrame(lastFrame_);
   }
+  if (clipKeeper_) keepClipFrame();
   context.present();
 
   AudioService& sound = AudioService::of(world);
-  if (recorder_.isOpen()) {
+  if (recorder_.isOpen() || clipKeeper_) {
     const size_t frames = audioClock_.advance(world.clock().dt());
-    recorder_.addAudio(sound.backend().renderFrames(frames));
+    const std::vector<float> samples = sound.backend().renderFrames(frames);
+    if (recorder_.isOpen()) recorder_.addAudio(samples);
+    if (clipKeeper_) clipKeeper_->addAudio(samples);
   }
   if (recorder_.failed() || traceFile_.failed()) return 0;  // finish() says what and gives 1
   if (options_.seconds > 0.0 && world.clock().time() + 1e-9 >= options_.seconds) return 0;
   return std::nullopt;
 }
 
+// The capture button goes on the screens where something is watched: an item's and the show's.
+void Application::placeClipButtons() {
+  if (!clipRequests_) return;
+  Node* tmpl = content_->scenes().findTemplate("ClipButton");
+  if (!tmpl) return;
+  const std::pair<const char*, glm::vec2> screens[] = {{"Canvas/GamePanel", {-110.0f, -110.0f}},
+                                                      {"Canvas/ShowPanel", {-110.0f, -280.0f}}};
+  for (const auto& [path, at] : screens) {
+    Node* panel = world_.findPath(path);
+    if (!panel || panel->findChild("ClipButton")) continue;
+    Node& button = world_.instantiateUnder(*tmpl, panel);
+    if (UiRect* rect = button.get<UiRect>()) rect->anchoredPosition = at;
+  }
+}
+
+// One picture in every few frames is scaled down on the GPU and read back a frame or two later,
+// so that keeping a clip costs the frame loop next to nothing.
+void Application::keepClipFrame() {
+  const double t = world_.clock().time();
+  if (clipKeeper_->wantsFrame(t)) {
+    int w = 0, h = 0;
+    ClipKeeper::clipSize(context_->width(), context_->height(), w, h);
+    if (renderer_->queueScaledCapture(w, h)) clipReadbacks_.push_back({t, clipKeeper_->audioFrames()});
+    clipKeeper_->frameTaken(t);
+  }
+  while (!clipReadbacks_.empty()) {
+    std::optional<Image> picture = renderer_->collectScaledCapture(false);
+    if (!picture) break;
+    clipKeeper_->addFrame(clipReadbacks_.front().first, clipReadbacks_.front().second, std::move(*picture));
+    clipReadbacks_.pop_front();
+  }
+}
+
+void Application::serveClipRequests() {
+  ClipRequests& requests = *clipRequests_;
+  if (requests.pending > 0) {
+    requests.pending = 0;
+    if (clipHandler_) {
+      requests.status = clipHandler_();
+    } else if (clipKeeper_) {
+      while (!clipReadbacks_.empty()) {
+        if (std::optional<Image> picture = renderer_->collectScaledCapture(true))
+          clipKeeper_->addFrame(clipReadbacks_.front().first, clipReadbacks_.front().second, std::move(*picture));
+        clipReadbacks_.pop_front();
+      }
+      const std::filesystem::path folder =
+          options_.clipDir.empty() ? userFolder_.path() / "clips" : std::filesystem::path(options_.clipDir);
+      clipWriter_.start(clipKeeper_->snapshot(), folder);
+      requests.status = clipWriter_.status();
+      clipStatusFollowsWriter_ = true;
+    }
+    if (world_.tracing()) world_.trace("clip", {{"status", requests.status}});
+  }
+  // The writer's line while it works, and once more when it is done.
+  if (clipStatusFollowsWriter_) {
+    const bool done = !clipWriter_.busy();
+    requests.status = clipWriter_.status();
+    if (done) {
+      clipStatusFollowsWriter_ = false;
+      std::cerr << "fireworks: " << requests.status;
+      if (!clipWriter_.saved().empty()) std::cerr << " (" << clipWriter_.saved().string() << ")";
+      std::cerr << "\n";
+      if (world_.tracing()) world_.trace("clip", {{"status", requests.status}});
+    }
+  }
+}
+
+void Application::setClipStatus(const std::string& status) {
+  if (clipRequests_) clipRequests_->status = status;
+}
+
 int Application::finish() {
   int exitCode = exitCode_;
+  if (clipStatusFollowsWriter_) {
+    clipWriter_.wait();
+    std::cerr << "fireworks: " << clipWriter_.status();
+    if (!clipWriter_.saved().empty()) std::cerr << " (" << clipWriter_.saved().string() << ")";
+    std::cerr << "\n";
+    if (world_.tracing()) world_.trace("clip", {{"status", clipWriter_.status()}});
+  }
   if (recorder_.isOpen()) {
     const std::string summary = recorder_.finish();
     std::cerr << "fireworks: " << (recorder_.failed() ? "could not finish " : "wrote ") << options_.outDir << ": "

@@ -1,10 +1,15 @@
 #pragma once
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "app/clip_keeper.h"
+#include "app/clip_requests.h"
+#include "app/clip_writer.h"
 #include "app/content.h"
 #include "app/options.h"
 #include "app/recorder.h"
@@ -68,6 +73,12 @@ class Application {
   // window whose buffer swap does not wait for the display does not spin.
   double minimumFrameSeconds() const;
   void quit();
+  // With --clip-capture, what a tap on the capture button does. Without a handler the app keeps
+  // the last 10 s of pictures and sound and writes them (the desktop); a browser shell sets one
+  // that hands the request to the page's recorder and returns the line shown by the button.
+  // Set it before attach(). setClipStatus() changes that line later (the download is ready).
+  void setClipHandler(std::function<std::string()> handler) { clipHandler_ = std::move(handler); }
+  void setClipStatus(const std::string& status);
   // Ends the run at the end of this frame with the given exit code (a signal), still writing
   // what is being recorded.
   void stopWith(int exitCode);
@@ -80,6 +91,9 @@ class Application {
   bool hasWork() const;
   void setUpAdvertising();
   void hookScript();
+  void placeClipButtons();
+  void keepClipFrame();
+  void serveClipRequests();
 
   Options options_;
   bool headless_;
@@ -108,6 +122,13 @@ class Application {
   bool frameCaptured_ = false;
   DrawList list_;
   int exitCode_ = 0;
+  std::shared_ptr<ClipRequests> clipRequests_;
+  std::function<std::string()> clipHandler_;
+  std::unique_ptr<ClipKeeper> clipKeeper_;
+  ClipWriter clipWriter_;
+  bool clipStatusFollowsWriter_ = false;
+  // Running time and sound position of each scaled read-back still on its way from the GPU.
+  std::deque<std::pair<double, uint64_t>> clipReadbacks_;
 };
 
 // The desktop and headless shells: a window when there is a display (falling back to an

@@ -39,6 +39,9 @@ const char* usageText() {
          "                      without a script or an item shows)\n"
          "  --item ID           place catalog item ID, light it with a tap and watch it\n"
          "  --no-ads            no advertising and no consent dialog in this run\n"
+         "  --clip-capture      a capture button on the item and show screens: one tap writes the\n"
+         "                      last 10 seconds as a video (pictures and a WAV without ffmpeg)\n"
+         "  --clip-dir DIR      where clips are written (default: clips/ in the data folder)\n"
          "  --list-items        print the catalog as JSON and exit\n"
          "  --thumbnails        render every item's catalog picture into the scene data and exit\n"
          "  --help              this text\n";
@@ -69,6 +72,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       o.listItems = true;
     } else if (flag == "--no-ads") {
       o.noAds = true;
+    } else if (flag == "--clip-capture") {
+      o.clipCapture = true;
+    } else if (flag == "--clip-dir") {
+      if (!value(o.clipDir)) return std::nullopt;
     } else if (flag == "--thumbnails") {
       o.thumbnails = true;
     } else if (flag == "--size") {

@@ -23,6 +23,8 @@ struct Options {
   bool listItems = false;
   bool thumbnails = false;
   bool noAds = false;
+  bool clipCapture = false;  // a capture button that writes the last 10 s as a clip
+  std::string clipDir;       // where clips go (default: clips/ in the data folder)
   bool help = false;
 };
 

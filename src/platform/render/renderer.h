@@ -6,7 +6,9 @@
 // Order of a frame: render(list, w, h), then (optionally) capture(), then the context's
 // present(). Destroy the renderer before its context.
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/render/draw_list.h"
@@ -36,7 +38,17 @@ class Renderer {
   virtual FrameStats stats() const = 0;
   // The last frame read back as 8-bit RGBA, row 0 at the top (waits for the GPU).
   virtual Image capture() = 0;
+  // Recording while the app runs: the last frame scaled to width x height, read back without
+  // stalling the frame loop. queueScaledCapture() starts a read-back (false when every slot is
+  // in flight); collectScaledCapture() hands back the oldest one once the GPU has finished it
+  // (with `wait`, at once). The GL renderer scales on the GPU into pixel buffers; this default
+  // reads back at once and scales on the CPU.
+  virtual bool queueScaledCapture(int width, int height);
+  virtual std::optional<Image> collectScaledCapture(bool wait = false);
   virtual std::string description() const = 0;
+
+ private:
+  std::deque<Image> scaledCaptures_;  // the default's finished read-backs
 };
 
 // Needs the context current on this thread. Null, with *error set, when the GPU programs

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/render/gles/gl_passes.h"
+#include "platform/render/gles/gl_readback.h"
 #include "platform/render/graphics_context.h"
 #include "platform/render/render_log.h"
 
@@ -135,6 +136,21 @@ class GlRenderer final : public Renderer {
     return image;
   }
 
+  bool queueScaledCapture(int width, int height) override {
+    if (lastWidth_ <= 0) return false;
+    context_.makeCurrent();
+    const bool queued = readback_.queue(context_.framebuffer(), lastWidth_, lastHeight_, width, height);
+    checkErrors("queueScaledCapture");
+    return queued;
+  }
+
+  std::optional<Image> collectScaledCapture(bool wait) override {
+    context_.makeCurrent();
+    std::optional<Image> image = readback_.collect(wait);
+    checkErrors("collectScaledCapture");
+    return image;
+  }
+
   std::string description() const override { return description_; }
 
  private:
@@ -173,6 +189,7 @@ class GlRenderer final : public Renderer {
   ParticlePass particles_;
   PostPass post_;
   UiPass ui_;
+  ScaledReadback readback_;
   GLuint frameUbo_ = 0;
   FrameStats stats_;
   int lastWidth_ = 0, lastHeight_ = 0;
