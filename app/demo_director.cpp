@@ -62,7 +62,7 @@ void DemoDirector::burst() {
   b.setTag("Exp");
   if (Reports.empty()) return;
   glm::vec3 ear(0.0f);
-  if (Camera* cam = world().findComponent<Camera>()) ear = cam->node().position();
+  if (const Camera* cam = activeCamera(world())) ear = cam->node().position();
   const float delay = glm::distance(ear, at) / SpeedOfSound;
   startSequence("Report", report(at, Reports[size_t(random().range(0, int(Reports.size())))], delay));
 }

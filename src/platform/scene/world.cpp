@@ -66,7 +66,7 @@ void World::step(double measuredDt) {
     }
   }
   flushDestroys();
-  std::erase_if(live_, [](const LiveEntry& e) { return !*e.alive; });
+  if (std::erase_if(live_, [](const LiveEntry& e) { return !*e.alive; }) > 0) noteComponentDeaths();
 }
 
 Node& World::createNode(std::string name, Node* parent) {
@@ -87,6 +87,32 @@ void World::registerComponent(Component& c) {
   if (c.registered_) return;
   c.registered_ = true;
   live_.push_back({&c, c.aliveToken()});
+  for (auto& [type, list] : typedLists_)
+    if (void* typed = list->cast(c)) list->pending.push_back({typed, c.aliveToken()});
+}
+
+World::TypedList& World::typedList(std::type_index type, void* (*cast)(Component&)) const {
+  std::unique_ptr<TypedList>& slot = typedLists_[type];
+  if (!slot) {
+    // The first query of a type finds what is already live; registration keeps it current.
+    slot = std::make_unique<TypedList>();
+    slot->cast = cast;
+    slot->seenDeaths = componentDeaths_;
+    for (const LiveEntry& e : live_)
+      if (*e.alive)
+        if (void* typed = cast(*e.c)) slot->entries.push_back({typed, e.alive});
+    return *slot;
+  }
+  TypedList& list = *slot;
+  if (list.walkers > 0) return list;
+  if (list.seenDeaths != componentDeaths_) {
+    std::erase_if(list.entries, [](const TypedList::Entry& e) { return !*e.alive; });
+    list.seenDeaths = componentDeaths_;
+  }
+  for (TypedList::Entry& e : list.pending)
+    if (*e.alive) list.entries.push_back(std::move(e));
+  list.pending.clear();
+  return list;
 }
 
 void World::cloneInto(const Node& src, Node& dst, CloneMap& map) {
@@ -208,6 +234,7 @@ void World::destroyNow(Node& n) {
     for (const auto& c : cur->components_) c->markDead();
     cur->markDead();
   }
+  noteComponentDeaths();
   auto& siblings = n.parent_->children_;
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == &n; });
   if (it != siblings.end()) siblings.erase(it);
@@ -228,6 +255,7 @@ void World::clearScene() {
   destroyQueue_.clear();
   if (!inTeardown_) flushDestroys();
   std::erase_if(live_, [](const LiveEntry& e) { return !*e.alive; });
+  noteComponentDeaths();
 }
 
 Node* World::findByNameIn(const Node& n, std::string_view name) const {

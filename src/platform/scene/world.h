@@ -23,6 +23,9 @@ namespace fw {
 //
 // Frame order: input hooks, first-frame calls, per-frame steps, due delayed calls and
 // sequences, systems (particles, audio, ...), then deferred destructions.
+template <class T>
+class ComponentList;
+
 class World {
  public:
   explicit World(uint64_t seed = 1);
@@ -67,8 +70,13 @@ class World {
   std::vector<Node*> findAllByTag(std::string_view tag) const;
   // "A/B/C" from the top level of the scene.
   Node* findPath(std::string_view path) const;
+  // Live components of type T (or derived from it) in creation order. The list is kept per
+  // type from the first query on, so a query costs nothing per frame. Components made while
+  // the list is walked show in the next query; ones destroyed meanwhile stay in this walk,
+  // as they would in a copy.
   template <class T>
-  std::vector<T*> componentsOf() const;
+  ComponentList<T> componentsOf() const;
+  // The first of them whose node is active in the hierarchy.
   template <class T>
   T* findComponent() const;
 
@@ -100,6 +108,23 @@ class World {
     Component* c;
     std::shared_ptr<bool> alive;
   };
+  template <class T>
+  friend class ComponentList;
+  // One per queried type: the components already cast, and those registered since the last
+  // query (added at the next one, so that a walk over the list never sees it grow).
+  struct TypedList {
+    struct Entry {
+      void* typed;  // the component as the list's type
+      std::shared_ptr<bool> alive;
+    };
+    void* (*cast)(Component&);
+    std::vector<Entry> entries;
+    std::vector<Entry> pending;
+    uint64_t seenDeaths = 0;
+    int walkers = 0;  // ComponentList objects over this list
+  };
+  TypedList& typedList(std::type_index type, void* (*cast)(Component&)) const;
+  void noteComponentDeaths() { ++componentDeaths_; }
   void registerComponent(Component& c);
   void cloneInto(const Node& src, Node& dst, CloneMap& map);
   void finishClone(Node& root, const CloneMap& map);
@@ -127,22 +152,72 @@ class World {
   std::vector<std::function<void(World&)>> systems_;
   TraceSink* trace_ = nullptr;
   bool inTeardown_ = false;
+  mutable std::unordered_map<std::type_index, std::unique_ptr<TypedList>> typedLists_;
+  uint64_t componentDeaths_ = 0;  // bumped whenever registered components die
+};
+
+// A walk over one type's live components (see World::componentsOf). Entries destroyed while
+// it runs are skipped. While any walk of a type is under way a nested query of that type
+// leaves the list as it is, so the outer walk stays valid.
+template <class T>
+class ComponentList {
+  using List = World::TypedList;
+  using Entries = std::vector<List::Entry>;
+
+ public:
+  class iterator {
+   public:
+    iterator(typename Entries::const_iterator at, typename Entries::const_iterator end) : at_(at), end_(end) {
+      skipDead();
+    }
+    T* operator*() const { return static_cast<T*>(at_->typed); }
+    iterator& operator++() {
+      ++at_;
+      skipDead();
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return at_ == o.at_; }
+
+   private:
+    void skipDead() {
+      while (at_ != end_ && !*at_->alive) ++at_;
+    }
+    typename Entries::const_iterator at_, end_;
+  };
+  explicit ComponentList(List& list) : list_(&list) { ++list_->walkers; }
+  ComponentList(const ComponentList& o) : list_(o.list_) { ++list_->walkers; }
+  ComponentList& operator=(const ComponentList&) = delete;
+  ~ComponentList() { --list_->walkers; }
+
+  iterator begin() const { return iterator(list_->entries.begin(), list_->entries.end()); }
+  iterator end() const { return iterator(list_->entries.end(), list_->entries.end()); }
+  bool empty() const { return begin() == end(); }
+  size_t size() const {
+    size_t n = 0;
+    for (auto it = begin(); it != end(); ++it) ++n;
+    return n;
+  }
+  // A copy, for loops that make or destroy components of this type as they go.
+  std::vector<T*> toVector() const {
+    std::vector<T*> out;
+    for (T* t : *this) out.push_back(t);
+    return out;
+  }
+
+ private:
+  List* list_;
 };
 
 template <class T>
-std::vector<T*> World::componentsOf() const {
-  std::vector<T*> out;
-  for (const LiveEntry& e : live_)
-    if (*e.alive)
-      if (auto* t = dynamic_cast<T*>(e.c)) out.push_back(t);
-  return out;
+ComponentList<T> World::componentsOf() const {
+  auto cast = [](Component& c) -> void* { return dynamic_cast<T*>(&c); };
+  return ComponentList<T>(typedList(std::type_index(typeid(T)), cast));
 }
 
 template <class T>
 T* World::findComponent() const {
-  for (const LiveEntry& e : live_)
-    if (*e.alive)
-      if (auto* t = dynamic_cast<T*>(e.c); t && t->node().activeInHierarchy()) return t;
+  for (T* t : componentsOf<T>())
+    if (t->node().activeInHierarchy()) return t;
   return nullptr;
 }
 

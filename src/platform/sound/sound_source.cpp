@@ -72,14 +72,12 @@ void SoundSource::onDestroy() { source_.reset(); }
 
 void stepAudio(World& world) {
   AudioService& audio = AudioService::of(world);
-  for (Camera* cam : world.componentsOf<Camera>()) {
-    if (!cam->enabled() || !cam->node().activeInHierarchy()) continue;
+  if (const Camera* cam = activeCamera(world)) {
     AudioListener l = audio.backend().listener();
     l.position = cam->node().position();
     l.forward = cam->node().forward();
     l.up = cam->node().up();
     audio.backend().setListener(l);
-    break;
   }
   for (SoundSource* s : world.componentsOf<SoundSource>())
     if (s->hasVoice()) s->sync();
