@@ -75,12 +75,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 // Where the item in play is on screen: the menu's current item, or the first lit-able item.
 std::optional<glm::vec2> itemCenter(World& world) {
-  Camera* cam = nullptr;
-  for (Camera* c : world.componentsOf<Camera>())
-    if (c->enabled() && c->node().activeInHierarchy()) {
-      cam = c;
-      break;
-    }
+  const Camera* cam = Camera::active(world);
   if (!cam) return std::nullopt;
   Pyrotechnics* item = nullptr;
   if (Menu* menu = world.findComponent<Menu>()) item = menu->PyroObj.get();
@@ -383,12 +378,7 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
   tapDetector_ = std::make_unique<TapDetector>();
   world.addInputHook([this](World& w) {
     for (const glm::vec2& at : tapDetector_->taps(touch_->touches(), *touch_)) {
-      Camera* cam = nullptr;
-      for (Camera* c : w.componentsOf<Camera>())
-        if (c->enabled() && c->node().activeInHierarchy()) {
-          cam = c;
-          break;
-        }
+      const Camera* cam = Camera::active(w);
       if (!cam) continue;
       if (TapPick pick = pickTap(w, *cam, at)) pick.handler->onPointerClick();
     }
@@ -415,6 +405,8 @@ void Application::hookScript() {
   hooks.nodeCenter = [this](const std::string& path) { return uiNodeCenter(world_, path, *screen_); };
   hooks.itemCenter = [this] { return itemCenter(world_); };
   hooks.screenshot = [this](const std::string& name) {
+    // The world has not stepped since the last frame: drawing it now shows that frame.
+    if (!frameRendered_) renderFrame();
     if (!frameCaptured_) lastFrame_ = renderer_->capture();
     if (recorder_.isOpen()) recorder_.screenshot(name, lastFrame_);
   };
@@ -465,21 +457,32 @@ std::optional<int> Application::frame(double measured) {
   }
   touch_->setTouches(tracker_.frame());
   touch_->setWheel(tracker_.takeWheel());
+  const auto stepStart = std::chrono::steady_clock::now();
   world.step(measured);
+  frameFigures_.simMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count();
   if (clipRequests_) serveClipRequests();
 
-  GraphicsContext& context = *context_;
-  if (!drawing_.build(world, list_)) list_.clear();
-  drawUi(world, list_, context.width(), context.height());
-  renderer_->render(list_, context.width(), context.height());
+  // A headless run without --stats or a clip being kept draws only the frames it keeps (and
+  // those a script screenshots); the simulation still runs every frame.
+  frameRendered_ = false;
   frameCaptured_ = false;
-  if (recorder_.wantsFrame(world.clock().time())) {
-    lastFrame_ = renderer_->capture();
-    frameCaptured_ = true;
-    recorder_.addFrame(lastFrame_);
+  const bool keep = recorder_.wantsFrame(world.clock().time());
+  if (!context_->headless() || !options_.statsFile.empty() || clipKeeper_ || keep) {
+    renderFrame();
+    const FrameStats drawn = renderer_->stats();
+    frameFigures_.particles = drawn.particles;
+    frameFigures_.particleDrawCalls = drawn.particleDrawCalls;
+    frameFigures_.drawCalls = drawn.drawCalls;
+    if (!options_.statsFile.empty()) runStats_.add(frameFigures_);
+    if (keep) {
+      lastFrame_ = renderer_->capture();
+      frameCaptured_ = true;
+      recorder_.addFrame(lastFrame_);
+    }
+    if (clipKeeper_) keepClipFrame();
+    context_->present();
   }
-  if (clipKeeper_) keepClipFrame();
-  context.present();
 
   AudioService& sound = AudioService::of(world);
   if (recorder_.isOpen() || clipKeeper_) {
@@ -564,6 +567,18 @@ void Application::setClipStatus(const std::string& status) {
   if (clipRequests_) clipRequests_->status = status;
 }
 
+void Application::renderFrame() {
+  using Ms = std::chrono::duration<double, std::milli>;
+  const auto start = std::chrono::steady_clock::now();
+  if (!drawing_.build(world_, list_)) list_.clear();
+  drawUi(world_, list_, context_->width(), context_->height());
+  const auto built = std::chrono::steady_clock::now();
+  renderer_->render(list_, context_->width(), context_->height());
+  frameFigures_.buildMs = Ms(built - start).count();
+  frameFigures_.renderMs = Ms(std::chrono::steady_clock::now() - built).count();
+  frameRendered_ = true;
+}
+
 int Application::finish() {
   int exitCode = exitCode_;
   if (clipStatusFollowsWriter_) {
@@ -581,6 +596,13 @@ int Application::finish() {
   if (recorder_.failed()) {
     std::cerr << "fireworks: " << recorder_.error() << "\n";
     exitCode = 1;
+  }
+  if (!options_.statsFile.empty()) {
+    std::string error;
+    if (!runStats_.write(options_.statsFile, error)) {
+      std::cerr << "fireworks: " << error << "\n";
+      exitCode = 1;
+    }
   }
   world_.clearScene();
   world_.setTrace(nullptr);

@@ -13,6 +13,7 @@
 #include "app/content.h"
 #include "app/options.h"
 #include "app/recorder.h"
+#include "app/run_stats.h"
 #include "app/script_player.h"
 #include "app/touch_tracker.h"
 #include "app/trace_file.h"
@@ -94,6 +95,8 @@ class Application {
   void placeClipButtons();
   void keepClipFrame();
   void serveClipRequests();
+  // Builds this frame's draw list and draws it (timed for --stats).
+  void renderFrame();
 
   Options options_;
   bool headless_;
@@ -120,7 +123,10 @@ class Application {
   TouchTracker tracker_;
   Image lastFrame_;
   bool frameCaptured_ = false;
+  bool frameRendered_ = false;  // this frame's picture is in the renderer
   DrawList list_;
+  RunStats runStats_;
+  RunStats::Frame frameFigures_;
   int exitCode_ = 0;
   std::shared_ptr<ClipRequests> clipRequests_;
   std::function<std::string()> clipHandler_;

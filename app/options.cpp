@@ -34,6 +34,8 @@ const char* usageText() {
          "  --out DIR           write frames (PNG, and MP4 when ffmpeg is there), audio.wav, contact.png\n"
          "  --capture-fps N     frames per second written to --out (default 10)\n"
          "  --trace FILE        write one JSON line per engine event\n"
+         "  --stats FILE        write the run's frame times, draw calls and peak memory as JSON at its\n"
+         "                      end (every frame is then rendered, as in a real-time run)\n"
          "  --script FILE       replay timed taps, drags, pinches, screenshots and calls\n"
          "  --demo NAME         run a built-in demo (\"show\": a night of fireworks; what a headless run\n"
          "                      without a script or an item shows)\n"
@@ -121,6 +123,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       if (!value(o.outDir)) return std::nullopt;
     } else if (flag == "--trace") {
       if (!value(o.traceFile)) return std::nullopt;
+    } else if (flag == "--stats") {
+      if (!value(o.statsFile)) return std::nullopt;
     } else if (flag == "--script") {
       if (!value(o.scriptFile)) return std::nullopt;
     } else if (flag == "--item") {

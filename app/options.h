@@ -17,6 +17,7 @@ struct Options {
   std::string outDir;
   double captureFps = 10.0;
   std::string traceFile;
+  std::string statsFile;  // frame figures of the run, written at its end
   std::string scriptFile;
   std::string demo;
   std::string item;  // a catalog item to place and light at once (template id)

@@ -17,7 +17,7 @@ std::optional<Options> parse(std::vector<std::string> args, std::string& error) 
 TEST(Options, ReadsEveryFlag) {
   std::string error;
   auto o = parse({"--headless", "--size", "640x480", "--seed", "42", "--fixed-dt", "0.02", "--seconds", "3.5",
-                  "--data-dir", "/tmp/u", "--out", "o", "--trace", "t.jsonl", "--script", "s.json", "--demo", "show",
+                  "--data-dir", "/tmp/u", "--out", "o", "--trace", "t.jsonl", "--stats", "s.json", "--script", "s.json", "--demo", "show",
                   "--capture-fps", "5"},
                  error);
   ASSERT_TRUE(o) << error;
@@ -30,6 +30,7 @@ TEST(Options, ReadsEveryFlag) {
   EXPECT_EQ(o->dataDir, "/tmp/u");
   EXPECT_EQ(o->outDir, "o");
   EXPECT_EQ(o->traceFile, "t.jsonl");
+  EXPECT_EQ(o->statsFile, "s.json");
   EXPECT_EQ(o->scriptFile, "s.json");
   EXPECT_EQ(o->demo, "show");
   EXPECT_DOUBLE_EQ(o->captureFps, 5.0);
@@ -43,6 +44,7 @@ TEST(Options, BadInputIsRefusedWithAMessage) {
   const Case cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--size"}, "--size needs a value"},
+      {{"--stats"}, "--stats needs a value"},
       {{"--size", "640"}, "--size expects WxH"},
       {{"--size", "8x8"}, "--size expects WxH"},
       {{"--seed", "-3"}, "--seed expects a whole number"},

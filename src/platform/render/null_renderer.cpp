@@ -15,6 +15,7 @@ class NullRenderer final : public Renderer {
     for (const ParticleBatch& b : list.particles) {
       if (b.instances.empty()) continue;
       stats_.drawCalls += 1;
+      stats_.particleDrawCalls += 1;
       stats_.particles += static_cast<int64_t>(b.instances.size());
       stats_.triangles += 2 * static_cast<int64_t>(b.instances.size());
     }

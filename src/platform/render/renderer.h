@@ -24,6 +24,7 @@ struct RendererOptions {
 
 struct FrameStats {
   int drawCalls = 0;
+  int particleDrawCalls = 0;  // the part of drawCalls that drew particles
   int64_t triangles = 0;
   int64_t particles = 0;
   double cpuMilliseconds = 0.0;  // time spent in render(), GL submission included

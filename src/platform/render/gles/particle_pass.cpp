@@ -139,6 +139,7 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
     const GLsizei count = static_cast<GLsizei>(b.instances.size());
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
     pc.stats.drawCalls += 1;
+    pc.stats.particleDrawCalls += 1;
     pc.stats.triangles += 2 * static_cast<int64_t>(count);
     pc.stats.particles += count;
   };

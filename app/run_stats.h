@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fw {
+
+// Frame figures of one run, written as one JSON object at its end (--stats FILE): frame count;
+// simulation, draw-list build and render times (median, 95th percentile, maximum, in ms); the
+// peak of particles drawn; particle and total draw calls (median, maximum); the peak resident
+// memory of the process.
+class RunStats {
+ public:
+  struct Frame {
+    double simMs = 0.0;
+    double buildMs = 0.0;
+    double renderMs = 0.0;
+    int64_t particles = 0;
+    int particleDrawCalls = 0;
+    int drawCalls = 0;
+  };
+  void add(const Frame& f) { frames_.push_back(f); }
+  size_t frames() const { return frames_.size(); }
+  nlohmann::json toJson(double rssPeakMb) const;
+  // False, with `error` set, when the file cannot be written.
+  bool write(const std::string& path, std::string& error) const;
+
+  // The process's peak resident set so far, in MB.
+  static double residentPeakMb();
+
+ private:
+  std::vector<Frame> frames_;
+};
+
+}  // namespace fw
