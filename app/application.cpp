@@ -75,7 +75,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 // Where the item in play is on screen: the menu's current item, or the first lit-able item.
 std::optional<glm::vec2> itemCenter(World& world) {
-  const Camera* cam = Camera::active(world);
+  const Camera* cam = activeCamera(world);
   if (!cam) return std::nullopt;
   Pyrotechnics* item = nullptr;
   if (Menu* menu = world.findComponent<Menu>()) item = menu->PyroObj.get();
@@ -378,7 +378,7 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
   tapDetector_ = std::make_unique<TapDetector>();
   world.addInputHook([this](World& w) {
     for (const glm::vec2& at : tapDetector_->taps(touch_->touches(), *touch_)) {
-      const Camera* cam = Camera::active(w);
+      const Camera* cam = activeCamera(w);
       if (!cam) continue;
       if (TapPick pick = pickTap(w, *cam, at)) pick.handler->onPointerClick();
     }
