@@ -5,6 +5,7 @@
 #include "platform/graphics/camera.h"
 #include "platform/scene/node.h"
 #include "platform/scene/world.h"
+#include "platform/sound/audio_service.h"
 
 namespace fw {
 
@@ -20,7 +21,6 @@ void DemoDirector::reflect(TypeBuilder<DemoDirector>& t) {
   t.field("FlashInterval", &DemoDirector::FlashInterval);
   t.field("Area", &DemoDirector::Area);
   t.field("Centre", &DemoDirector::Centre);
-  t.field("SpeedOfSound", &DemoDirector::SpeedOfSound);
 }
 
 void DemoDirector::start() {
@@ -60,15 +60,10 @@ void DemoDirector::burst() {
                                           random().range(-Area.z, Area.z));
   Node& b = world().instantiate(*tmpl, at, glm::quat(1, 0, 0, 0));
   b.setTag("Exp");
-  if (Reports.empty()) return;
-  glm::vec3 ear(0.0f);
-  if (const Camera* cam = activeCamera(world())) ear = cam->node().position();
-  const float delay = glm::distance(ear, at) / SpeedOfSound;
-  startSequence("Report", report(at, Reports[size_t(random().range(0, int(Reports.size())))], delay));
+  if (!Reports.empty()) report(at, Reports[size_t(random().range(0, int(Reports.size())))]);
 }
 
-Sequence DemoDirector::report(glm::vec3 at, SoundClipPtr clip, float delay) {
-  co_await seconds(delay);
+void DemoDirector::report(glm::vec3 at, const SoundClipPtr& clip) {
   Node& n = world().createNode("Report");
   n.setPosition(at);
   SoundSource& s = n.add<SoundSource>();
@@ -77,7 +72,11 @@ Sequence DemoDirector::report(glm::vec3 at, SoundClipPtr clip, float delay) {
   s.minDistance = 90.0f;
   s.maxDistance = 600.0f;
   s.playOneShot(clip, random().range(0.7f, 1.0f));
-  world().destroyAfter(n, clip ? clip->duration() + 0.5 : 1.0);
+  // The report is heard only once it has come this far: the node outlives the clip by that long.
+  glm::vec3 ear(0.0f);
+  if (const Camera* cam = activeCamera(world())) ear = cam->node().position();
+  const double travel = glm::distance(ear, at) / AudioService::kSpeedOfSound;
+  world().destroyAfter(n, (clip ? clip->duration() : 0.5) + travel + 0.5);
 }
 
 void DemoDirector::flash() {

@@ -9,7 +9,7 @@
 namespace fw {
 
 // Runs the built-in night show: bursts from its effect templates at random places in the sky,
-// each heard as far away as it is seen (the report comes later with distance), now and then a
+// each heard as far away as it is seen (sound travel brings the report later), now and then a
 // ground flash that lights the field.
 class DemoDirector : public Component {
   FW_COMPONENT(DemoDirector)
@@ -24,13 +24,12 @@ class DemoDirector : public Component {
   float FlashInterval = 5.0f;
   glm::vec3 Area{14.0f, 14.0f, 12.0f};  // half extents of where bursts happen
   glm::vec3 Centre{0.0f, 40.0f, 25.0f};
-  float SpeedOfSound = 340.0f;
 
   void start() override;
   void update() override;
 
  private:
-  Sequence report(glm::vec3 at, SoundClipPtr clip, float delay);
+  void report(glm::vec3 at, const SoundClipPtr& clip);
   void burst();
   void flash();
   float nextBurst_ = 0.0f;

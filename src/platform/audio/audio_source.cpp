@@ -7,6 +7,7 @@ AudioSource::AudioSource(AudioBackend& backend, OneShotPool& pool)
 
 AudioSource::~AudioSource() {
   pool_.stopOwner(owner_);
+  pool_.cancelStart(voice_);
   backend_.destroyVoice(voice_);
 }
 
@@ -27,7 +28,9 @@ void AudioSource::toAll(F&& apply) {
 
 void AudioSource::setClip(SoundClipPtr clip) {
   clip_ = std::move(clip);
-  if (voice_ != kNoVoice) backend_.setClip(voice_, clip_);
+  if (voice_ == kNoVoice) return;
+  pool_.cancelStart(voice_);
+  backend_.setClip(voice_, clip_);
 }
 
 // Sources re-send their settings every frame; unchanged ones stop here, before the one-shots
@@ -80,7 +83,7 @@ void AudioSource::setPosition(glm::vec3 position) {
 
 void AudioSource::play() {
   if (!clip_) return;
-  backend_.play(voice());
+  pool_.startWhenHeard(voice(), params_.position);
 }
 
 VoiceId AudioSource::playOneShot(const SoundClipPtr& clip, float volumeScale) {
@@ -91,11 +94,16 @@ VoiceId AudioSource::playOneShot(const SoundClipPtr& clip, float volumeScale) {
 }
 
 void AudioSource::stop() {
-  if (voice_ != kNoVoice) backend_.stop(voice_);
+  if (voice_ != kNoVoice) {
+    pool_.cancelStart(voice_);
+    backend_.stop(voice_);
+  }
   pool_.stopOwner(owner_);
 }
 
-bool AudioSource::isPlaying() const { return voice_ != kNoVoice && backend_.isPlaying(voice_); }
+bool AudioSource::isPlaying() const {
+  return voice_ != kNoVoice && (backend_.isPlaying(voice_) || pool_.isTravelling(voice_));
+}
 
 bool AudioSource::isPlayingOneShots() const { return pool_.anyPlaying(owner_); }
 

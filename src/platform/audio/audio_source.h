@@ -6,7 +6,9 @@
 // Semantics follow common engines: play() restarts the source's own clip; playOneShot() overlaps
 // any number of clips (from the shared pool) at the source's current settings, volume scaled;
 // later volume, pitch, position, blend and distance changes reach the playing one-shots too;
-// stop() stops the clip and the one-shots. Destroy sources before the pool and the backend.
+// stop() stops the clip and the one-shots. Both kinds of start wait, as the pool's do, for the
+// sound to reach the listener; until then they count as playing. Destroy sources before the
+// pool and the backend.
 #include "platform/audio/audio_backend.h"
 #include "platform/audio/one_shot_pool.h"
 
@@ -35,6 +37,7 @@ class AudioSource {
   VoiceId playOneShot(const SoundClipPtr& clip, float volumeScale = 1.0f);
   void stop();
   bool isPlaying() const;          // the source's own clip
+  VoiceId ownVoice() const { return voice_; }  // for inspection; kNoVoice before the first play
   bool isPlayingOneShots() const;  // any of its one-shots
 
  private:

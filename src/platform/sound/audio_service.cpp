@@ -6,7 +6,9 @@
 namespace fw {
 
 AudioService::AudioService(std::unique_ptr<AudioBackend> backend)
-    : backend_(std::move(backend)), pool_(std::make_unique<OneShotPool>(*backend_)) {}
+    : backend_(std::move(backend)), pool_(std::make_unique<OneShotPool>(*backend_)) {
+  pool_->setSpeedOfSound(kSpeedOfSound);
+}
 
 AudioService::~AudioService() {
   pool_.reset();

@@ -12,6 +12,9 @@ class World;
 // shared pool of one-shot voices.
 class AudioService {
  public:
+  // Scene units are metres: sounds reach the listener at 343 units per second.
+  static constexpr float kSpeedOfSound = 343.0f;
+
   explicit AudioService(std::unique_ptr<AudioBackend> backend);
   ~AudioService();
   AudioBackend& backend() { return *backend_; }

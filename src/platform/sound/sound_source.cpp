@@ -81,6 +81,7 @@ void stepAudio(World& world) {
   }
   for (SoundSource* s : world.componentsOf<SoundSource>())
     if (s->hasVoice()) s->sync();
+  audio.pool().update(world.clock().dt());
   audio.backend().update(world.clock().dt());
 }
 

@@ -1,6 +1,9 @@
 // One-shots overlap on one source from a bounded pool; the source's settings reach them.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "audio_test_util.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/null_audio_backend.h"
@@ -152,6 +155,96 @@ TEST(AudioSource, FuseHandOverToTheEffect) {
   EXPECT_TRUE(s.isPlayingOneShots());
   for (int i = 0; i < 61; ++i) b.update(kDt);
   EXPECT_FALSE(s.isPlayingOneShots());
+}
+
+// Sound travel: a start heard in 3-D waits until its sound has come from where it was played
+// to the listener, at the pool's speed of sound; meanwhile it counts as playing.
+struct TravelCase {
+  const char* what;
+  float distance;      // from the listener, along +Z
+  float blend;         // spatial blend of the voice
+  float listenerStep;  // units the listener backs away from the sound each frame
+  int framesSilent;    // frames of 1/100 s before the sound starts
+};
+
+class SoundTravel : public testing::TestWithParam<TravelCase> {};
+
+TEST_P(SoundTravel, StartsWhenTheSoundArrives) {
+  const TravelCase& c = GetParam();
+  constexpr float kFrame = 0.01f;  // the sound covers 1 unit a frame
+  for (bool oneShot : {true, false}) {
+    SCOPED_TRACE(oneShot ? "one-shot" : "the source's own clip");
+    NullAudioBackend b;
+    OneShotPool pool(b);
+    pool.setSpeedOfSound(100.0f);
+    AudioListener ear;
+    b.setListener(ear);
+    AudioSource src(b, pool);
+    src.setSpatialBlend(c.blend);
+    src.setPosition({0.0f, 0.0f, c.distance});
+    src.setClip(test::sineClip(2.0));
+    VoiceId v = kNoVoice;
+    if (oneShot) {
+      v = src.playOneShot(test::sineClip(2.0));
+    } else {
+      src.play();
+      v = src.ownVoice();
+    }
+    int silent = 0;
+    for (; silent < 1000 && !b.isPlaying(v); ++silent) {
+      EXPECT_TRUE(oneShot ? src.isPlayingOneShots() : src.isPlaying());
+      ear.position.z -= c.listenerStep;
+      b.setListener(ear);
+      pool.update(kFrame);
+      b.update(kFrame);
+    }
+    EXPECT_EQ(silent, c.framesSilent);
+    if (silent > 0) {
+      EXPECT_NEAR(b.playbackOffset(v), kFrame, 1e-4) << "played from its start on arrival";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoundTravel,
+    testing::Values(TravelCase{"at the ear", 0.0f, 1.0f, 0.0f, 0},
+                    TravelCase{"30 units away", 30.0f, 1.0f, 0.0f, 30},
+                    TravelCase{"partly spatial, still travels", 30.0f, 0.4f, 0.0f, 30},
+                    TravelCase{"flat sounds are everywhere at once", 30.0f, 0.0f, 0.0f, 0},
+                    // The sound covers 1 unit a frame, the ear backs off by half: 60 frames.
+                    TravelCase{"listener backing away", 30.0f, 1.0f, 0.5f, 60}),
+    [](const testing::TestParamInfo<TravelCase>& i) {
+      std::string n;
+      for (const char* p = i.param.what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return n;
+    });
+
+TEST(SoundTravel, StoppingOrDestroyingASourceCancelsItsSoundsOnTheWay) {
+  NullAudioBackend b;
+  OneShotPool pool(b, 2);
+  pool.setSpeedOfSound(100.0f);
+  auto clip = test::sineClip(1.0);
+  VoiceId waiting;
+  {
+    AudioSource far(b, pool);
+    far.setSpatialBlend(1.0f);
+    far.setPosition({0.0f, 0.0f, 50.0f});
+    waiting = far.playOneShot(clip);
+    far.setClip(clip);
+    far.play();
+    far.stop();
+    EXPECT_FALSE(far.isPlaying());
+    EXPECT_FALSE(far.isPlayingOneShots());
+    waiting = far.playOneShot(clip);
+    AudioSource near(b, pool);
+    VoiceId other = near.playOneShot(clip);
+    EXPECT_NE(other, waiting) << "a voice whose sound is on its way is not free";
+  }
+  for (int i = 0; i < 100; ++i) {
+    pool.update(0.01f);
+    b.update(0.01f);
+  }
+  EXPECT_EQ(pool.playingCount(), 0u) << "nothing arrives from a source that is gone";
 }
 
 }  // namespace
