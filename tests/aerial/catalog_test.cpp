@@ -211,7 +211,7 @@ TEST_P(CandleCatalogTest, ATapStartsTheFountainThenThirtyOneStarsBurstWithTheirR
   const auto fountain = cw.where("emitter_play", "path", {id + "/Fountain"});
   ASSERT_EQ(fountain.size(), 1u);
   EXPECT_EQ(frameOf(fountain[0]), frameOf(events[0]));
-  EXPECT_EQ(cw.count("sound", "clip", {"fountain_roar"}), 1u);
+  EXPECT_EQ(cw.count("sound", "clip", {"candle_fountain"}), 1u);
   EXPECT_EQ(cw.count("sequence", "name", {"Zalp"}), 1u);
   const auto stars = cw.where("clone", "name", {run.star});
   ASSERT_EQ(stars.size(), 31u);

@@ -183,6 +183,9 @@ main = {"scene": 1, "nodes": [
                                      "ButtonPrefab": {"template": "ShowButton"},
                                      "ScrollContent": {"node": "Canvas/ShowPanel/Strip/Content"}}]},
     {"name": "Ads", "components": [{"type": "EmAds"}]},
+    # A quiet night under everything, so the end of an item is not dead silence.
+    {"name": "Night", "components": [{"type": "SoundSource", "clip": "night_ambience", "loop": True,
+                                      "playOnAwake": True, "spatialBlend": 0, "volume": 1}]},
 ]}
 
 loader = {"scene": 0, "nodes": [

@@ -184,7 +184,7 @@ TEST(SoundCharacter, CrackleIsManySmallPops) {
 }
 
 TEST(SoundCharacter, LoopsJoinWithoutAClick) {
-  for (const char* name : {"fuse_hiss", "sparkler_hiss", "fountain_roar", "spin_whine"}) {
+  for (const char* name : {"fuse_hiss", "sparkler_hiss", "fountain_roar", "night_ambience"}) {
     SoundClipPtr c = clip(name);
     if (!c) continue;
     EXPECT_TRUE(c->loopable) << name;

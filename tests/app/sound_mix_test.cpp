@@ -1,0 +1,182 @@
+// What every catalog item sounds like, recorded offline as a user would hear it: the menu places
+// the item with its camera framing, a tap lights it, the loopback device renders the sound.
+// Bursts and bangs are louder than launches, launches louder than fuses; a steady roar lasts as
+// long as its effect; nothing reaches full scale; and the night is never dead silent, not even
+// once the item is done.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "content_world.h"
+#include "platform/audio/openal_audio_backend.h"
+#include "platform/sound/audio_service.h"
+#include "shell/menu.h"
+
+namespace fw::test {
+namespace {
+
+constexpr int kMainScene = 1;
+constexpr double kSeconds = 22.0;
+
+enum class Kind { Fuse, Launch, Bang, Ambience };
+
+Kind kindOf(const std::string& clip) {
+  static const std::set<std::string> fuse{"fuse_hiss", "fizz"};
+  // Lift-offs and the steady roar of an effect (a spinner's whine, a fountain, a sparkler).
+  static const std::set<std::string> launch{"launch_thump", "rocket_whoosh", "whistle_rise", "whistle_fall",
+                                            "spin_whine",   "fountain_roar", "candle_fountain", "sparkler_hiss"};
+  if (clip == "night_ambience") return Kind::Ambience;
+  if (fuse.count(clip)) return Kind::Fuse;
+  if (launch.count(clip)) return Kind::Launch;
+  return Kind::Bang;
+}
+
+// Clips played once (not looped) to accompany an effect for as long as it lasts, until the bang
+// or the next shot.
+bool isSteady(const std::string& clip) {
+  static const std::set<std::string> steady{"spin_whine", "candle_fountain"};
+  return steady.count(clip) > 0;
+}
+
+double dBFS(double v) { return v > 0.0 ? 20.0 * std::log10(v) : -200.0; }
+
+// The loudest sample of both channels in [from, from + seconds).
+double peakIn(const std::vector<float>& stereo, double from, double seconds) {
+  const auto begin = size_t(std::max(0.0, from) * kAudioSampleRate) * 2;
+  const auto end = std::min(stereo.size(), size_t((from + seconds) * kAudioSampleRate) * 2);
+  float peak = 0.0f;
+  for (size_t i = begin; i < end; ++i) peak = std::max(peak, std::abs(stereo[i]));
+  return dBFS(peak);
+}
+
+double rmsIn(const std::vector<float>& stereo, size_t begin, size_t end) {
+  double sum = 0.0;
+  for (size_t i = begin; i < end; ++i) sum += double(stereo[i]) * stereo[i];
+  return dBFS(std::sqrt(sum / double(std::max<size_t>(1, end - begin))));
+}
+
+struct ItemRun {
+  const char* id;
+  bool fuse, launch, bang;  // which kinds of sound the item makes (launch: lift-off or roar)
+};
+
+class ItemSound : public testing::TestWithParam<ItemRun> {};
+
+TEST_P(ItemSound, BangsOverLaunchesOverFusesNoClippingNoSilence) {
+  const ItemRun& item = GetParam();
+  ContentWorld cw(std::string("sound_") + item.id);
+  ASSERT_TRUE(cw.loaded) << cw.content.error();
+  OpenALAudioBackend::Options options;
+  options.mode = OpenALAudioBackend::Mode::Loopback;
+  std::string error;
+  auto backend = OpenALAudioBackend::create(options, error);
+  if (!backend) GTEST_SKIP() << "no OpenAL Soft loopback device here: " << error;
+  auto audio = std::make_shared<AudioService>(std::move(backend));
+  cw.world.setService(audio);
+  ASSERT_TRUE(cw.content.scenes().loadScene(kMainScene)) << cw.content.scenes().error();
+  Menu* menu = cw.world.findComponent<Menu>();
+  ASSERT_NE(menu, nullptr);
+  int index = -1;
+  for (size_t i = 0; i < menu->PyroList.size(); ++i)
+    if (menu->PyroList[i] && menu->PyroList[i]->node().name() == item.id) index = int(i);
+  ASSERT_GE(index, 0) << item.id << " is not in the catalog";
+
+  std::vector<float> pcm;
+  AudioFrameClock clock;
+  auto run = [&](double seconds) {
+    for (int i = 0; i < int(seconds / GameWorld::kDt + 0.5); ++i) {
+      cw.world.step();
+      std::vector<float> block = audio->backend().renderFrames(clock.advance(GameWorld::kDt));
+      pcm.insert(pcm.end(), block.begin(), block.end());
+    }
+  };
+  menu->CreatePyro(index);
+  run(0.6);
+  ASSERT_TRUE(menu->PyroObj);
+  menu->PyroObj->onPointerClick();
+  run(kSeconds);
+
+  // Each sound's level is read from its own stretch of the recording, which starts a frame
+  // before the frame that played it (a frame's sound is rendered over that frame).
+  std::vector<double> fuses, launches, bangs;
+  for (const auto& e : cw.trace.of("sound")) {
+    const double t = e["t"].get<double>() - GameWorld::kDt;
+    switch (kindOf(e["clip"])) {
+      case Kind::Fuse: fuses.push_back(peakIn(pcm, t, 1.0)); break;
+      case Kind::Launch: launches.push_back(peakIn(pcm, t, 0.35)); break;
+      case Kind::Bang: bangs.push_back(peakIn(pcm, t, 0.6)); break;
+      case Kind::Ambience: break;
+    }
+  }
+  ASSERT_EQ(!fuses.empty(), item.fuse);
+  ASSERT_EQ(!launches.empty(), item.launch);
+  ASSERT_EQ(!bangs.empty(), item.bang);
+  // The first fuse and launch stand alone; a battery's later launches overlap earlier bursts.
+  // Bursts: the median, so one that a neighbour drowns out does not decide.
+  std::sort(bangs.begin(), bangs.end());
+  const double fuse = fuses.empty() ? -200.0 : fuses.front();
+  const double launch = launches.empty() ? -200.0 : launches.front();
+  const double bang = bangs.empty() ? -200.0 : bangs[bangs.size() / 2];
+  if (item.bang) {
+    EXPECT_GT(bang, -9.0) << "bursts and bangs are loud";
+    EXPECT_GE(bang - fuse, 10.0) << "bang " << bang << " dBFS, fuse " << fuse;
+    EXPECT_GE(bang - launch, 3.0) << "bang " << bang << " dBFS, launch " << launch;
+  }
+  if (item.launch) {
+    EXPECT_GE(launch - fuse, 2.0) << "launch " << launch << " dBFS, fuse " << fuse;
+  }
+  if (item.fuse) {
+    EXPECT_LT(fuse, -15.0) << "a fuse hisses quietly";
+  }
+
+  // A steady roar lasts until the item's next sound (or the end of the run): no gap in it.
+  const auto sounds = cw.trace.of("sound");
+  for (size_t i = 0; i < sounds.size(); ++i) {
+    if (!isSteady(sounds[i]["clip"])) continue;
+    double until = double(pcm.size() / 2) / kAudioSampleRate;
+    for (size_t j = i + 1; j < sounds.size(); ++j)
+      if (kindOf(sounds[j]["clip"]) != Kind::Ambience) {
+        until = sounds[j]["t"].get<double>();
+        break;
+      }
+    for (double t = sounds[i]["t"].get<double>() + 0.1; t + 0.5 <= until; t += 0.5)
+      EXPECT_GT(rmsIn(pcm, size_t(t * kAudioSampleRate) * 2, size_t((t + 0.5) * kAudioSampleRate) * 2), -40.0)
+          << sounds[i]["clip"] << " has gone quiet " << t - sounds[i]["t"].get<double>() << " s in, "
+          << until - t << " s before the item's next sound";
+  }
+
+  const double peak = peakIn(pcm, 0.0, 1e9);
+  EXPECT_LT(peak, -0.1) << "nothing reaches full scale";
+  // Half-second stretches from the tap on: never dead silence.
+  const size_t half = kAudioSampleRate;  // half a second of stereo samples
+  double quietest = 0.0;
+  for (size_t at = size_t(0.6 * kAudioSampleRate) * 2; at + half <= pcm.size(); at += half)
+    quietest = std::min(quietest, rmsIn(pcm, at, at + half));
+  EXPECT_GT(quietest, -60.0) << "the quietest half second";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalog, ItemSound,
+    testing::Values(ItemRun{"RocketCrackle", true, true, true}, ItemRun{"RocketColour", true, true, true},
+                    ItemRun{"RocketLight", true, true, true}, ItemRun{"RocketRack", true, true, true},
+                    ItemRun{"CandleMulti", true, true, true}, ItemRun{"CandleBig", true, true, true},
+                    ItemRun{"Spinner", true, true, true}, ItemRun{"Flyer", true, false, false},
+                    ItemRun{"FlashPowder", true, false, true}, ItemRun{"Bengal", false, true, false},
+                    ItemRun{"Confetti", false, false, true}, ItemRun{"SmokePot", true, true, false},
+                    ItemRun{"FireCracker", true, false, true}, ItemRun{"KorsarCracker", true, false, true},
+                    ItemRun{"BlackDeathCracker", true, false, true}, ItemRun{"ZhmyhCracker", true, false, true},
+                    ItemRun{"Korsar", true, false, true}, ItemRun{"BlackDeath", true, false, true},
+                    ItemRun{"Zhmyh", true, false, true}, ItemRun{"Dynamite", true, false, true},
+                    ItemRun{"DynamiteSmall", true, false, true}, ItemRun{"BlackM", true, true, true},
+                    ItemRun{"Lenta", true, false, true}, ItemRun{"Bug", true, true, true},
+                    ItemRun{"CakeFinale", true, true, true}, ItemRun{"CakeRandom", true, true, true},
+                    ItemRun{"CakeWobble", true, true, true}, ItemRun{"CakeThunder", true, true, true},
+                    ItemRun{"CreateMrt", false, true, true}),
+    [](const testing::TestParamInfo<ItemRun>& i) { return std::string(i.param.id); });
+
+}  // namespace
+}  // namespace fw::test
