@@ -351,11 +351,15 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
   }
   // The clips of a run nobody hears take their sound from offline rendering, as a recording does.
   if (o.clipCapture && !clipHandler_) clipKeeper_ = std::make_unique<ClipKeeper>();
-  const AudioOutput output = !context_->headless()              ? AudioOutput::Device
+  // In a window, clips hear what the speakers play when the shell plays the rendered sound itself.
+  const bool hearRendered = !context_->headless() && clipKeeper_ && soundOutput_;
+  const AudioOutput output = hearRendered                          ? AudioOutput::Offline
+                             : !context_->headless()              ? AudioOutput::Device
                              : recorder_.isOpen() || clipKeeper_ ? AudioOutput::Offline
                                                                  : AudioOutput::None;
   AudioBackendChoice audio = createAudioBackend(output);
   if (audio.fellBack) std::cerr << "fireworks: " << audio.message << "\n";
+  if (!hearRendered || !audio.backend->rendersOffline()) soundOutput_ = nullptr;
   world.setService(std::make_shared<AudioService>(std::move(audio.backend)));
 
   if (!o.traceFile.empty()) {
@@ -490,6 +494,7 @@ std::optional<int> Application::frame(double measured) {
     const std::vector<float> samples = sound.backend().renderFrames(frames);
     if (recorder_.isOpen()) recorder_.addAudio(samples);
     if (clipKeeper_) clipKeeper_->addAudio(samples);
+    if (soundOutput_) soundOutput_(samples);
   }
   if (recorder_.failed() || traceFile_.failed()) return 0;  // finish() says what and gives 1
   if (options_.seconds > 0.0 && world.clock().time() + 1e-9 >= options_.seconds) return 0;

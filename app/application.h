@@ -80,6 +80,12 @@ class Application {
   // Set it before attach(). setClipStatus() changes that line later (the download is ready).
   void setClipHandler(std::function<std::string()> handler) { clipHandler_ = std::move(handler); }
   void setClipStatus(const std::string& status);
+  // A window shell that can play sound itself: with clip capture on in a window, the sound is
+  // then rendered by the app (as for a recording), kept for clips and handed here to be played.
+  // Without it a window plays through the audio device and clips have no sound. Before attach().
+  void setSoundOutput(std::function<void(const std::vector<float>& interleavedStereo)> play) {
+    soundOutput_ = std::move(play);
+  }
   // Ends the run at the end of this frame with the given exit code (a signal), still writing
   // what is being recorded.
   void stopWith(int exitCode);
@@ -130,6 +136,7 @@ class Application {
   int exitCode_ = 0;
   std::shared_ptr<ClipRequests> clipRequests_;
   std::function<std::string()> clipHandler_;
+  std::function<void(const std::vector<float>&)> soundOutput_;
   std::unique_ptr<ClipKeeper> clipKeeper_;
   ClipWriter clipWriter_;
   bool clipStatusFollowsWriter_ = false;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <vector>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -39,6 +40,41 @@ class StopOnSignals {
 
  private:
   struct sigaction previousInt_ {}, previousTerm_ {};
+};
+
+// Plays sound the app renders itself (a window keeping clips) through SDL's queue, a little
+// ahead of the frame so that a slow frame does not make a gap.
+class QueuedSound {
+ public:
+  ~QueuedSound() {
+    if (device_) SDL_CloseAudioDevice(device_);
+  }
+  bool open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) {
+      error = SDL_GetError();
+      return false;
+    }
+    const std::vector<float> lead(size_t(48000 * 0.06) * 2, 0.0f);
+    play(lead);
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+  void play(const std::vector<float>& stereo) {
+    SDL_QueueAudio(device_, stereo.data(), Uint32(stereo.size() * sizeof(float)));
+  }
+
+ private:
+  SDL_AudioDeviceID device_ = 0;
 };
 
 bool hasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
@@ -135,6 +171,14 @@ int runApplication(const Options& options) {
   if (!context) {
     std::cerr << "fireworks: cannot create a graphics context: " << error << "\n";
     return 1;
+  }
+  QueuedSound sound;
+  if (options.clipCapture && context->window()) {
+    std::string soundError;
+    if (sound.open(soundError))
+      app.setSoundOutput([&sound](const std::vector<float>& stereo) { sound.play(stereo); });
+    else
+      std::cerr << "fireworks: clips will have no sound (" << soundError << ")\n";
   }
   if (std::optional<int> exit = app.attach(std::move(context))) return *exit;
 
