@@ -558,6 +558,7 @@ void Application::serveClipRequests() {
   if (clipStatusFollowsWriter_) {
     const bool done = !clipWriter_.busy();
     requests.status = clipWriter_.status();
+    requests.busy = !done;
     if (done) {
       clipStatusFollowsWriter_ = false;
       std::cerr << "fireworks: " << requests.status;

@@ -11,12 +11,20 @@ void ClipButton::Capture() {
 
 void ClipButton::update() {
   const ClipRequests* requests = world().service<ClipRequests>();
-  if (Label && requests && Label->text != requests->status) Label->text = requests->status;
+  if (!Label || !requests) return;
+  if (requests->status != shown_) {
+    shown_ = requests->status;
+    shownAt_ = time();
+    Label->text = shown_;
+  } else if (!requests->busy && !Label->text.empty() && time() - shownAt_ > ShowFor) {
+    Label->text.clear();
+  }
 }
 
 void ClipButton::reflect(TypeBuilder<ClipButton>& t) {
   t.base<Component>();
   t.field("Label", &ClipButton::Label);
+  t.field("ShowFor", &ClipButton::ShowFor);
   t.method("Capture", &ClipButton::Capture);
 }
 

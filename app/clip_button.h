@@ -5,14 +5,20 @@
 namespace fw {
 
 // The clip capture button: a tap asks for the last seconds to be written as a clip; the label
-// beside it shows how that went ("Saving the clip…", where it was saved, or why not).
+// beside it shows how that went ("Saving the clip…", where it was saved, or why not), and goes
+// away a few seconds after the clip is done.
 class ClipButton : public Component {
   FW_COMPONENT(ClipButton)
  public:
   Ref<UiText> Label;
+  float ShowFor = 5.0f;  // seconds a final status stays up
 
   void Capture();
   void update() override;
+
+ private:
+  std::string shown_;
+  double shownAt_ = 0.0;
 };
 
 }  // namespace fw

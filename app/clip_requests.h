@@ -9,6 +9,7 @@ namespace fw {
 struct ClipRequests {
   int pending = 0;
   std::string status;
+  bool busy = false;  // a clip is being made: the status stays up until it is done
 };
 
 }  // namespace fw
