@@ -46,7 +46,9 @@ void Flash::start() {
   anglez = random().range(-3.0f, 3.0f);
   self.rotateSelf({anglex, angley, anglez});
   if (Node* upright = self.child(0)) upright->setEulerAngles({0.0f, 0.0f, 0.0f});
-  boomInst = cloneEmitterAt(world(), boom_part.get(), {0.0f, parthight, 0.0f}, kNoRotation, nullptr);
+  // Over the spot the item stands on: the catalog's origin, or its cell in show mode.
+  const glm::vec3 at = self.position();
+  boomInst = cloneEmitterAt(world(), boom_part.get(), {at.x, parthight, at.z}, kNoRotation, nullptr);
 }
 
 void Flash::Boom() {
@@ -58,8 +60,9 @@ void Flash::Boom() {
   if (ParticleEmitter* b = boomInst.get()) b->play();
   const int r = random().range(0, 360);
   angley = float(r);
+  const glm::vec3 at = node().position();
   if (Node* mark = _boom_sled.get())
-    boomsld = &world().instantiate(*mark, {0.0f, 0.001f, 0.0f}, eulerToQuat({90.0f, 0.0f, float(r)}));
+    boomsld = &world().instantiate(*mark, {at.x, 0.001f, at.z}, eulerToQuat({90.0f, 0.0f, float(r)}));
   node().translateSelf({0.0f, -1.0f, 0.0f});  // the item sinks into the ground
   boom = true;
 }

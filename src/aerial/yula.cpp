@@ -49,6 +49,7 @@ void YULA::reflect(TypeBuilder<YULA>& t) {
 
 void YULA::start() {
   Object = node().find("Object");
+  placed_ = node().position();
   node().rotateSelf({0.0f, float(random().range(-45, 45)), 0.0f});
   posx = random().range(-0.5f, 0.5f);
   posz = random().range(-0.5f, 0.5f);
@@ -98,8 +99,8 @@ void YULA::drift(float frame) {
     posz3 = posz * lerp;
     posx2 += posx3 * frame;
     posz2 += posz3 * frame;
-    // Absolute: the wander starts from the world origin.
-    node().setPosition({posx2, kGroundHeight, posz2});
+    // The wander starts from where the spinner was placed (its cell in show mode).
+    node().setPosition({placed_.x + posx2, kGroundHeight, placed_.z + posz2});
   }
   if (Node* body = Object.get()) body->rotateSelf({0.0f, speed * frame, 0.0f});
 }

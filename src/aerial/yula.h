@@ -51,6 +51,7 @@ class YULA : public Component {
   void update() override;
 
  private:
+  glm::vec3 placed_{0.0f};
   Sequence Fire();
   void drift(float dt);
   void burst();

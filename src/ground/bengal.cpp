@@ -13,6 +13,7 @@ void BENGAL::reflect(TypeBuilder<BENGAL>& t) {
   t.field("offset", &BENGAL::offset);
   t.field("fire", &BENGAL::fire);
   t.field("stop", &BENGAL::stop);
+  t.field("BurnLength", &BENGAL::BurnLength);
 }
 
 void BENGAL::onCreate() {
@@ -29,9 +30,11 @@ void BENGAL::update() {
       if (fire) fire->play();
       if (sound) sound->play();
       stop = true;
+      // The sparks reach the end of the coating just as the texture shows it burnt.
+      sinkSpeed_ = BurnLength * 0.02f / (kBurntOffset - offset);
     }
     offset += 0.02f * dt();
-    if (fire) fire->node().translateSelf({0.0f, -0.07f * dt(), 0.0f});
+    if (fire) fire->node().translateSelf({0.0f, -sinkSpeed_ * dt(), 0.0f});
     if (!burning_)
       if (MeshRenderer* body = get<MeshRenderer>()) burning_ = ownMaterial(*body, 2);
     if (burning_) burning_->offset = {-0.111111f, offset};

@@ -41,7 +41,7 @@ class FlashTest : public AerialFixture {
   }
 };
 
-TEST_F(FlashTest, FirstFrameLeansTheFlashKeepsItsFuseUprightAndReadiesTheBurstOverTheOrigin) {
+TEST_F(FlashTest, FirstFrameLeansTheFlashKeepsItsFuseUprightAndReadiesTheBurstOverItsSpot) {
   Node& n = place(flashTemplate().node(), {4.0f, 0.1f, -3.0f});
   game.steps(1);
   const Flash& f = *n.get<Flash>();
@@ -52,13 +52,14 @@ TEST_F(FlashTest, FirstFrameLeansTheFlashKeepsItsFuseUprightAndReadiesTheBurstOv
   EXPECT_GT(std::abs(glm::dot(n.child(0)->rotation(), glm::quat(1, 0, 0, 0))), 1.0f - 1e-6f);
   ASSERT_TRUE(f.boomInst);
   EXPECT_EQ(f.boomInst->node().parent(), nullptr);
-  EXPECT_LT(glm::distance(f.boomInst->node().position(), glm::vec3(0.0f, 0.35f, 0.0f)), 1e-6f);
+  // Over the spot it stands on, at the burst's own height.
+  EXPECT_LT(glm::distance(f.boomInst->node().position(), glm::vec3(4.0f, 0.35f, -3.0f)), 1e-6f);
   EXPECT_FALSE(f.boomInst->isPlaying());
   EXPECT_EQ(f.Audio.get(), n.find("Fitil")->get<SoundSource>());
   EXPECT_EQ(f.Svet.get(), n.find("Svet")->get<PointLight>());
 }
 
-TEST_F(FlashTest, BoomBangsBurstsLaysTheMarkAtTheOriginAndSinksTheItem) {
+TEST_F(FlashTest, BoomBangsBurstsLaysTheMarkUnderItAndSinksTheItem) {
   Flash& tmpl = flashTemplate();
   Node& n = place(tmpl.node(), {4.0f, 0.1f, -3.0f});
   game.steps(1);
@@ -73,7 +74,7 @@ TEST_F(FlashTest, BoomBangsBurstsLaysTheMarkAtTheOriginAndSinksTheItem) {
   EXPECT_TRUE(sounds("flash")[0]["once"].get<bool>());
   ASSERT_TRUE(f.boomsld);
   EXPECT_EQ(f.boomsld->parent(), nullptr);
-  EXPECT_LT(glm::distance(f.boomsld->position(), glm::vec3(0.0f, 0.001f, 0.0f)), 1e-6f);
+  EXPECT_LT(glm::distance(f.boomsld->position(), glm::vec3(4.0f, 0.001f, -3.0f)), 1e-6f);
   EXPECT_EQ(f.angley, std::round(f.angley));
   EXPECT_GT(std::abs(glm::dot(f.boomsld->rotation(), eulerToQuat({90.0f, 0.0f, f.angley}))), 1.0f - 1e-6f);
   EXPECT_LT(glm::distance(n.position(), before - up), 1e-5f);

@@ -70,7 +70,7 @@ struct DriftCase {
   float maxSpeed;
   float speed;
   float lerp;
-  bool wanders;  // faster than TranslateSpeed: the spinner is driven from the world origin
+  bool wanders;  // faster than TranslateSpeed: the spinner is driven from where it stood
 };
 
 class SpinnerDriftTest : public SpinnerTest, public testing::WithParamInterface<DriftCase> {};
@@ -87,9 +87,9 @@ TEST_P(SpinnerDriftTest, TheSpinnerWandersInProportionToHowFastItSpins) {
   game.steps(int(frames));
   EXPECT_FLOAT_EQ(y.speed, c.speed);
   EXPECT_NEAR(y.lerp, c.lerp, 1e-6f);
-  // The wander is absolute: it starts from the world origin, wherever the spinner stood.
+  // The wander starts from where the spinner stood (its cell in show mode).
   const glm::vec3 expected =
-      c.wanders ? glm::vec3(y.posx * c.lerp * dt * frames, 0.012f, y.posz * c.lerp * dt * frames) : placed;
+      c.wanders ? placed + glm::vec3(y.posx * c.lerp * dt * frames, 0.0f, y.posz * c.lerp * dt * frames) : placed;
   EXPECT_LT(glm::distance(y.node().position(), expected), 1e-5f);
 }
 

@@ -8,6 +8,8 @@
 #include "ground/bengal.h"
 #include "ground/black_m.h"
 #include "ground/bug.h"
+#include "ground/korsar.h"
+#include "ignition/fitilold.h"
 #include "ground/lenta.h"
 #include "ground/smoke.h"
 
@@ -126,6 +128,44 @@ TEST(GroundCatalogEnds, SpentItemsAreParkedOrBurntOut) {
   EXPECT_EQ(belt.get<Lenta>()->i, Lenta::kFirecrackers);
   EXPECT_TRUE(belt.get<Lenta>()->fit2);
   EXPECT_TRUE(smoke.get<SMOKE>()->stop);
+}
+
+// The firecracker with an old-style cord bangs only once the cord has burnt down into it, and
+// the sparkler's sparks burn down its rod for the whole burn without sinking below it.
+TEST(GroundCatalogTiming, TheCordBurnsInBeforeTheBangAndTheSparklerBurnsDownItsRod) {
+  GroundContentWorld cw("ground_timing");
+  ASSERT_TRUE(cw.loaded) << cw.content.error();
+  Node& cracker = cw.place("Korsar");
+  Node& sparkler = cw.place("Bengal");
+  fitilold& cord = *cracker.find("Fitil")->get<fitilold>();
+  const korsar& bang = *cracker.get<korsar>();
+  BENGAL& rod = *sparkler.get<BENGAL>();
+  const float sparksFrom = rod.fire->node().position().y;
+  cracker.get<Pyrotechnics>()->onPointerClick();
+  sparkler.get<Pyrotechnics>()->onPointerClick();
+  double burntIn = -1, banged = -1;
+  bool cordOutAtBang = false;
+  for (int i = 0; i < 26 * 60; ++i) {
+    cw.steps(1);
+    const double t = cw.world.clock().time();
+    if (burntIn < 0 && cord.node().localPosition().y <= cord.fitil_depth) burntIn = t;
+    if (banged < 0 && bang.smoke) {
+      banged = t;
+      cordOutAtBang = cord.zal && cord.fit_stop;  // its fire, smoke and hiss over
+    }
+    if (rod.stop) {
+      const float y = rod.fire->node().position().y;
+      EXPECT_GT(y, sparksFrom - rod.BurnLength - 0.01f) << "sparks below the rod at " << t << " s";
+      EXPECT_GT(y, 0.05f) << t;
+    }
+  }
+  ASSERT_GT(burntIn, 0);
+  ASSERT_GT(banged, 0);
+  EXPECT_GT(banged, burntIn);
+  EXPECT_TRUE(cordOutAtBang);
+  // Burnt out at the end, the sparks at the bottom of the coating.
+  EXPECT_FALSE(rod.stop);
+  EXPECT_NEAR(rod.fire->node().position().y, sparksFrom - rod.BurnLength, 0.02f);
 }
 
 }  // namespace

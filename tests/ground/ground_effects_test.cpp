@@ -42,9 +42,11 @@ TEST_F(GroundEffectsTest, SparklerBurnsItsTimeSinksAndFadesItsHiss) {
   const Material& burning = *b.get<MeshRenderer>()->materials[2];
   EXPECT_NEAR(burning.offset.x, -0.111111f, 1e-6f);
   EXPECT_NEAR(burning.offset.y, b.offset, 1e-6f);
-  EXPECT_NEAR(b.fire->node().localPosition().y, 0.3f - 0.07f * 23.75f, 0.01f);
+  // The sparks sink down the rod's coated length (0.3) over the whole burn, never past it.
+  EXPECT_NEAR(b.fire->node().localPosition().y, 0.3f - 0.3f * 23.75f / 24.75f, 0.01f);
   while (b.stop && game.frame() < 2000) game.steps(1);
   EXPECT_NEAR(float(game.frame()) / 60.0f, 24.75f, 0.05f);
+  EXPECT_NEAR(b.fire->node().localPosition().y, 0.0f, 0.005f);
   // The last step may carry the offset up to one frame's burn past 0.74.
   EXPECT_GE(hiss.volume, 1.0f - 22.0f * (0.04f + 0.02f / 60.0f) - 1e-4f);
   EXPECT_LE(hiss.volume, 0.12f + 1e-4f);

@@ -42,7 +42,10 @@ void ParticleEmitter::onCreate() {
 void ParticleEmitter::play() {
   system().play();
   played_ = true;
-  if (world().tracing()) world().trace("emitter_play", {{"path", node().path()}});
+  if (world().tracing()) {
+    const glm::vec3 p = node().position();
+    world().trace("emitter_play", {{"path", node().path()}, {"pos", {p.x, p.y, p.z}}});
+  }
 }
 
 void ParticleEmitter::stop() {

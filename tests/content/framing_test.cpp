@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "content_world.h"
+#include "platform/core/euler.h"
+#include "platform/graphics/camera_trace.h"
+#include "shell/menu.h"
+
+namespace fw::test {
+namespace {
+
+// Where a world point falls on the screen of a traced camera: 0 to 1 across and up the
+// screen, and its distance along the view (negative: behind the camera).
+glm::vec3 onScreen(const nlohmann::json& camera, const glm::vec3& p, float aspect) {
+  const glm::vec3 pos(camera["pos"][0].get<float>(), camera["pos"][1].get<float>(), camera["pos"][2].get<float>());
+  const glm::vec3 euler(camera["euler"][0].get<float>(), camera["euler"][1].get<float>(),
+                        camera["euler"][2].get<float>());
+  const glm::vec3 v = glm::inverse(eulerToQuat(euler)) * (p - pos);
+  const float t = std::tan(glm::radians(camera["fov"].get<float>()) * 0.5f);
+  if (v.z <= 0.0f) return {0.5f, 0.5f, v.z};
+  return {0.5f + 0.5f * v.x / (v.z * t * aspect), 0.5f + 0.5f * v.y / (v.z * t), v.z};
+}
+
+glm::vec3 posOf(const nlohmann::json& e) {
+  return {e["pos"][0].get<float>(), e["pos"][1].get<float>(), e["pos"][2].get<float>()};
+}
+
+// Effects that start this high are bursts in the air, some 6 units across.
+constexpr float kAerial = 5.0f;
+constexpr float kBurstRadius = 6.0f;
+
+struct Shape {
+  const char* name;
+  int width, height;
+};
+const Shape kShapes[] = {
+    {"16:9 upright", 540, 960}, {"19.5:9 upright", 540, 1170}, {"21:9 upright", 540, 1260}, {"16:9 landscape", 960, 540}};
+
+bool inside(const glm::vec3& s, float margin) {
+  return s.z > 0 && s.x > margin && s.x < 1 - margin && s.y > margin && s.y < 1 - margin;
+}
+
+// Every catalog item placed from the menu and lit, on each phone shape: the item stays in view,
+// each effect starts inside the frame of the camera as it was then, and a burst in the air (as
+// wide as some 6 units) lies wholly inside the frame and above the camera's eye level, so it
+// is seen against the sky and not over the ground.
+class ItemFraming : public testing::TestWithParam<std::string> {};
+
+TEST_P(ItemFraming, EveryEffectStartsInsideTheFrame) {
+  const std::string id = GetParam();
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    ContentWorld cw("framing_" + id);
+    ASSERT_TRUE(cw.loaded) << cw.content.error();
+    cw.world.setService(std::make_shared<Screen>(Screen{shape.width, shape.height}));
+    cw.world.addSystem(CameraTrace{});
+    ASSERT_TRUE(cw.content.scenes().loadScene(1)) << cw.content.scenes().error();
+    cw.steps(1);
+    Menu* menu = cw.world.findComponent<Menu>();
+    ASSERT_NE(menu, nullptr);
+    int index = -1;
+    for (size_t i = 0; i < menu->PyroList.size(); ++i)
+      if (menu->PyroList[i] && menu->PyroList[i]->node().name() == id) index = int(i);
+    ASSERT_GE(index, 0);
+    menu->CreatePyro(index);
+    Ref<Pyrotechnics> item = menu->PyroObj;
+    const glm::vec3 itemAt = item->node().position();
+    cw.steps(1);
+    item->activ = true;
+    cw.runSeconds(26);
+
+    const float aspect = float(shape.width) / float(shape.height);
+    const nlohmann::json* camera = nullptr;
+    int effects = 0;
+    for (const auto& e : cw.trace.entries) {
+      if (e["event"] == "camera") {
+        camera = &e;
+        const glm::vec3 s = onScreen(e, itemAt, aspect);
+        EXPECT_TRUE(inside(s, 0.05f)) << "the item out of view at " << e["t"] << ": " << s.x << ", " << s.y;
+        continue;
+      }
+      if (!camera || (e["event"] != "emitter_play" && e["event"] != "clone") || !e.contains("pos")) continue;
+      if (e.contains("tag") && e["tag"] == "UI") continue;
+      const glm::vec3 p = posOf(e);
+      if (p.y < -0.5f) continue;  // parked below the ground, out of play
+      ++effects;
+      const std::string what = e.contains("name") ? e["name"].get<std::string>() : e["path"].get<std::string>();
+      std::ostringstream where;
+      where << what << " at " << e["t"] << " s from (" << p.x << ", " << p.y << ", " << p.z << ")";
+      const glm::vec3 s = onScreen(*camera, p, aspect);
+      EXPECT_TRUE(inside(s, 0.05f)) << where.str() << " shows at " << s.x << ", " << s.y;
+      if (p.y < kAerial) continue;
+      const glm::vec3 eye = posOf(*camera);
+      EXPECT_GT(p.y - kBurstRadius, eye.y) << where.str() << " is seen over the ground from " << eye.y;
+      const glm::vec3 across = glm::normalize(glm::cross(glm::vec3(0, 1, 0), p - eye)) * kBurstRadius;
+      for (const glm::vec3& edge : {p + across, p - across, p + glm::vec3(0, kBurstRadius, 0)}) {
+        const glm::vec3 se = onScreen(*camera, edge, aspect);
+        EXPECT_TRUE(inside(se, 0.02f)) << where.str() << " reaches out of the frame at " << se.x << ", " << se.y;
+      }
+    }
+    EXPECT_GT(effects, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalog, ItemFraming,
+                         testing::Values("RocketCrackle", "RocketColour", "RocketLight", "RocketRack", "CandleMulti",
+                                         "CandleBig", "Spinner", "Flyer", "FlashPowder", "Bengal", "Confetti",
+                                         "SmokePot", "FireCracker", "KorsarCracker", "BlackDeathCracker",
+                                         "ZhmyhCracker", "Korsar", "BlackDeath", "Zhmyh", "Dynamite", "DynamiteSmall",
+                                         "BlackM", "Lenta", "Bug", "CakeFinale", "CakeRandom", "CakeWobble",
+                                         "CakeThunder", "CreateMrt"));
+
+}  // namespace
+}  // namespace fw::test
