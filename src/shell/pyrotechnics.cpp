@@ -29,6 +29,7 @@ void Pyrotechnics::reflect(TypeBuilder<Pyrotechnics>& t) {
   t.method("SetShowMode", &Pyrotechnics::SetShowMode);
   t.method("ShowDeleteWait", &Pyrotechnics::ShowDeleteWait);
   t.method("ShowPyroDelete", &Pyrotechnics::ShowPyroDelete);
+  t.ownsClones();
 }
 
 void Pyrotechnics::onPointerClick() {

@@ -10,7 +10,8 @@ namespace fw {
 
 // The shared state of a catalog item, on its root node: lit flag, show-mode cell, auto-zoom
 // wish and the framing numbers. A tap lights the item, or in show mode removes it; when the
-// item goes, every effect leftover tagged "Exp" in the scene goes with it.
+// item goes, every effect leftover tagged "Exp" in the scene goes with it, and so does every clone
+// the item made (its blasts and smoke, wherever they were placed).
 class Pyrotechnics : public Component, public PointerClickHandler {
   FW_COMPONENT(Pyrotechnics)
  public:

@@ -135,12 +135,19 @@ Component* Node::getByTypeName(std::string_view typeName) const {
   return nullptr;
 }
 
+bool Node::ownsClones() const {
+  for (const auto& c : components_)
+    if (c->alive() && c->type().makesCloneOwner()) return true;
+  return false;
+}
+
 Component& Node::addComponent(std::unique_ptr<Component> c) {
   c->node_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
   if (!template_) {
     world_->registerComponent(ref);
+    World::Acting acting(*world_, ref);
     ref.onCreate();
   }
   return ref;

@@ -33,6 +33,12 @@ class Node : public Object {
   bool activeInHierarchy() const;
   // Template nodes are stored data: never stepped, only cloned.
   bool isTemplate() const { return template_; }
+  // A node that owns the clones it makes: one with a component of a type registered with
+  // ownsClones(). Every clone made while one of the components in its subtree (or in a clone it
+  // owns) runs is destroyed with it, wherever in the scene the clone was placed.
+  bool ownsClones() const;
+  // The node that owns this clone, if any.
+  Node* cloneOwner() const { return cloneOwner_.get(); }
 
   // Hierarchy. parent() is null for a node at the top level of the scene.
   Node* parent() const;
@@ -109,6 +115,8 @@ class Node : public Object {
   bool active_ = true;
   bool template_ = false;
   bool destroying_ = false;
+  Ref<Node> cloneOwner_;
+  std::vector<Ref<Node>> ownedClones_;
   Node* parent_ = nullptr;  // the world's hidden root for top-level nodes
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -67,7 +67,10 @@ void Scheduler::runDue() {
                                                                                : r.resumeFrame <= frame;
     if (!ready || r.resumeFrame > frame) continue;
     Sequence seq = std::move(sequences_[i].seq);
-    seq.resume();
+    {
+      World::Acting acting(world_, *r.owner);
+      seq.resume();
+    }
     Running& again = sequences_[i];
     again.seq = std::move(seq);
     if (!*again.alive || !arm(again)) finished[i] = true;

@@ -15,6 +15,12 @@ const FieldInfo* TypeInfo::field(std::string_view fieldName) const {
   return nullptr;
 }
 
+bool TypeInfo::makesCloneOwner() const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    if (t->ownsClones) return true;
+  return false;
+}
+
 const MethodFn* TypeInfo::method(std::string_view methodName) const {
   for (const TypeInfo* t = this; t; t = t->base) {
     auto it = t->methods.find(std::string(methodName));

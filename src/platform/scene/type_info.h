@@ -35,6 +35,8 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;  // this type's own, in declaration order
   std::unordered_map<std::string, MethodFn> methods;
   std::unordered_map<std::string, ArgKind> methodArgs;  // what each method takes
+  // A node with a component of this type (or of a derived one) owns the clones it makes.
+  bool ownsClones = false;
 
   // True for this type and for every type derived from `typeName`.
   bool isA(std::string_view typeName) const;
@@ -45,6 +47,8 @@ struct TypeInfo {
   ArgKind methodArg(std::string_view methodName) const;
   // Fields of the bases first, then this type's.
   std::vector<const FieldInfo*> allFields() const;
+  // This type or one of its bases owns clones.
+  bool makesCloneOwner() const;
 };
 
 template <class T>
@@ -54,6 +58,9 @@ class TypeBuilder {
 
   template <class B>
   void base();
+  // Clones made while a component of this type (or of a clone it owns) runs are destroyed
+  // with its node.
+  void ownsClones() { info_.ownsClones = true; }
 
   template <class C, class M>
   void field(std::string name, M C::*member) {

@@ -1,6 +1,9 @@
 #include "platform/scene/world.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "platform/core/log.h"
 
 namespace fw {
 namespace {
@@ -22,8 +25,15 @@ World::World(uint64_t seed)
     : random_(seed),
       scheduler_(*this),
       sceneRoot_(std::make_unique<Node>(this, "<scene>")),
-      templateRoot_(std::make_unique<Node>(this, "<templates>")) {
+      templateRoot_(std::make_unique<Node>(this, "<templates>")),
+      mainThread_(std::this_thread::get_id()) {
   templateRoot_->template_ = true;
+}
+
+void World::requireMainThread(const char* what) const {
+  if (std::this_thread::get_id() == mainThread_) return;
+  logError(std::string("the live scene is touched off the main thread: ") + what);
+  std::abort();
 }
 
 World::~World() {
@@ -45,11 +55,13 @@ void World::step(double measuredDt) {
     LiveEntry e = live_[i];
     if (!*e.alive || e.c->started_ || !e.c->enabled_ || !e.c->node().activeInHierarchy()) continue;
     e.c->started_ = true;
+    Acting acting(*this, *e.c);
     e.c->start();
   }
   for (size_t i = 0; i < count; ++i) {
     LiveEntry e = live_[i];
     if (!*e.alive || !e.c->started_ || !e.c->enabled_ || !e.c->node().activeInHierarchy()) continue;
+    Acting acting(*this, *e.c);
     e.c->update();
   }
 
@@ -71,6 +83,7 @@ void World::step(double measuredDt) {
 
 Node& World::createNode(std::string name, Node* parent) {
   Node* p = parent ? parent : sceneRoot_.get();
+  if (!p->template_) requireMainThread("a node is created");
   auto n = std::make_unique<Node>(this, std::move(name));
   n->parent_ = p;
   n->template_ = p->template_;
@@ -139,7 +152,21 @@ void World::cloneInto(const Node& src, Node& dst, CloneMap& map) {
   }
 }
 
+void World::adoptClone(Node& clone) {
+  if (!acting_ || !acting_->alive()) return;
+  Node* owner = nullptr;
+  for (Node* n = &acting_->node(); n && n != sceneRoot_.get() && !owner; n = n->parent_)
+    owner = n->ownsClones() ? n : n->cloneOwner_.get();
+  // A clone inside its owner's subtree goes with it anyway.
+  if (!owner || clone.isDescendantOf(owner)) return;
+  clone.cloneOwner_ = owner;
+  auto& owned = owner->ownedClones_;
+  if (owned.size() == owned.capacity()) std::erase_if(owned, [](const Ref<Node>& r) { return !r; });
+  owned.push_back(&clone);
+}
+
 void World::finishClone(Node& root, const CloneMap& map) {
+  if (!root.template_) adoptClone(root);
   for (const auto& [src, dst] : map.components)
     for (const FieldInfo* f : dst->type().allFields())
       if (f->remap) f->remap(*dst, map);
@@ -153,7 +180,10 @@ void World::finishClone(Node& root, const CloneMap& map) {
 void World::awaken(Node& n) {
   for (const auto& c : n.components_) registerComponent(*c);
   for (const auto& c : n.components_)
-    if (c->alive()) c->onCreate();
+    if (c->alive()) {
+      Acting acting(*this, *c);
+      c->onCreate();
+    }
   for (size_t i = 0; i < n.children_.size(); ++i) awaken(*n.children_[i]);
 }
 
@@ -198,14 +228,19 @@ Node& World::cloneToTemplateStore(const Node& source, Node* templateParent) {
 }
 
 void World::destroy(Node& node) {
+  if (!node.template_) requireMainThread("a node is destroyed");
   if (node.destroying_) return;
   destroyQueue_.push_back(&node);
 }
 
-void World::destroyAfter(Node& node, double delay) { timedDestroys_.push_back({&node, clock_.time() + delay}); }
+void World::destroyAfter(Node& node, double delay) {
+  if (!node.template_) requireMainThread("a node is destroyed");
+  timedDestroys_.push_back({&node, clock_.time() + delay});
+}
 
 void World::destroyImmediate(Node& node) {
   if (node.destroying_ || !node.alive()) return;
+  if (!node.template_) requireMainThread("a node is destroyed");
   if (tracing() && !node.template_) {
     const glm::vec3 p = node.position();
     trace("destroy", {{"name", node.name_}, {"tag", node.tag_}, {"pos", {p.x, p.y, p.z}}, {"nodes", nodesInSubtree(node)}});
@@ -230,14 +265,20 @@ void World::destroyNow(Node& n) {
     }
   // Every reference to the subtree reads empty from here on; pending calls and sequences
   // see their owners dead and are dropped.
+  std::vector<Ref<Node>> owned;
   for (Node* cur : order) {
     for (const auto& c : cur->components_) c->markDead();
     cur->markDead();
+    for (const Ref<Node>& r : cur->ownedClones_)
+      if (r) owned.push_back(r);
   }
   noteComponentDeaths();
   auto& siblings = n.parent_->children_;
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == &n; });
   if (it != siblings.end()) siblings.erase(it);
+  // What the subtree cloned goes with it.
+  for (const Ref<Node>& r : owned)
+    if (Node* clone = r.get()) destroyImmediate(*clone);
 }
 
 void World::flushDestroys() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -102,6 +103,25 @@ class World {
   // Components in creation order (live scene only).
   size_t componentCount() const { return live_.size(); }
 
+  // The component whose creation call, first-frame call, step, by-name method or sequence is
+  // running now:
+  // clones made meanwhile belong to the clone owner above it (see Node::ownsClones).
+  class Acting {
+   public:
+    Acting(World& world, Component& c) : world_(world), previous_(world.acting_) { world.acting_ = &c; }
+    ~Acting() { world_.acting_ = previous_; }
+    Acting(const Acting&) = delete;
+    Acting& operator=(const Acting&) = delete;
+
+   private:
+    World& world_;
+    Component* previous_;
+  };
+
+  // Live nodes are made and destroyed only on the thread that made the world; other threads
+  // may fill the template store. A breach stops the program with a message.
+  void requireMainThread(const char* what) const;
+
  private:
   friend class Node;
   struct LiveEntry {
@@ -132,6 +152,7 @@ class World {
   void destroyNow(Node& n);
   void collectDestroy(Node& n);
   void flushDestroys();
+  void adoptClone(Node& clone);
   Node* findByNameIn(const Node& n, std::string_view name) const;
   void findTagIn(const Node& n, std::string_view tag, std::vector<Node*>& out) const;
 
@@ -152,6 +173,8 @@ class World {
   std::vector<std::function<void(World&)>> systems_;
   TraceSink* trace_ = nullptr;
   bool inTeardown_ = false;
+  Component* acting_ = nullptr;
+  std::thread::id mainThread_;
   mutable std::unordered_map<std::type_index, std::unique_ptr<TypedList>> typedLists_;
   uint64_t componentDeaths_ = 0;  // bumped whenever registered components die
 };
