@@ -8,6 +8,7 @@
 
 #include "app/thumbnails.h"
 #include "ads/advertising_setup.h"
+#include "constructor/create.h"
 #include "platform/audio/audio_backend_factory.h"
 #include "platform/core/app_control.h"
 #include "platform/effects/particle_emitter.h"
@@ -15,6 +16,7 @@
 #include "platform/graphics/camera_trace.h"
 #include "platform/graphics/scene_drawing.h"
 #include "platform/graphics/screen.h"
+#include "platform/input/clipboard.h"
 #include "platform/input/touch_input.h"
 #include "platform/render/graphics_context.h"
 #include "platform/render/renderer.h"
@@ -25,6 +27,7 @@
 #include "platform/storage/preferences.h"
 #include "platform/core/scene_loading.h"
 #include "platform/input/tap_picker.h"
+#include "platform/ui/ui_button.h"
 #include "platform/ui/ui_drawing.h"
 #include "platform/ui/ui_event_system.h"
 #include "platform/ui/ui_layout.h"
@@ -40,6 +43,30 @@ constexpr int kMainScene = 1;
 constexpr int kDemoScene = 2;
 // The consent dialog's confirming button, shown on a first start in a consent region.
 constexpr const char* kConsentDone = "Canvas/ConsentDialog/Panel/Done";
+// The menu's button that opens the battery constructor, and the constructor screen.
+constexpr const char* kConstructorButton = "Canvas/MenuPanel/MrtMenu/Build";
+constexpr const char* kConstructorScreen = "Canvas/ConstructorPanel/Create";
+
+// --battery: the constructor opens as its button opens it, with the shared battery in it (or
+// the reason it could not be loaded on the screen).
+bool openSharedBattery(World& world, const std::string& code) {
+  Node* button = world.findPath(kConstructorButton);
+  Node* screen = world.findPath(kConstructorScreen);
+  UiButton* open = button ? button->get<UiButton>() : nullptr;
+  Create* create = screen ? screen->get<Create>() : nullptr;
+  if (!open || !create) return false;
+  open->click();
+  create->OpenCode(code);
+  return true;
+}
+
+// After a scene has loaded: false (with the reason on stderr) when --battery asked for the
+// constructor and the main scene has none.
+bool openBatteryIfAsked(World& world, const Options& o, int sceneIndex) {
+  if (o.batteryCode.empty() || sceneIndex != kMainScene || openSharedBattery(world, o.batteryCode)) return true;
+  std::cerr << "fireworks: --battery: the scene data has no battery constructor at " << kConstructorScreen << "\n";
+  return false;
+}
 
 // The on-screen centre of a UI node, as the UI lays it out this frame.
 std::optional<glm::vec2> uiNodeCenter(World& world, const std::string& path, const Screen& screen) {
@@ -197,7 +224,8 @@ Options withDefaults(Options o, bool headless) {
   }
   if (o.seed == 0) o.seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
   // A headless run with nothing to do plays the night show.
-  if (headless && o.scriptFile.empty() && o.item.empty() && o.demo.empty() && !o.listItems && !o.thumbnails)
+  if (headless && o.scriptFile.empty() && o.item.empty() && o.demo.empty() && o.batteryCode.empty() &&
+      !o.listItems && !o.thumbnails)
     o.demo = "show";
   return o;
 }
@@ -260,6 +288,7 @@ std::optional<int> Application::start() {
     clipRequests_ = std::make_shared<ClipRequests>();
     world.setService(clipRequests_);
   }
+  world.setService(std::make_shared<Clipboard>());
 
   content_ = std::make_unique<Content>(world, o.contentDir.empty() ? Content::defaultDataDir()
                                                                    : std::filesystem::path(o.contentDir));
@@ -396,6 +425,7 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
     return 1;
   }
   placeClipButtons();
+  if (!openBatteryIfAsked(world, o, firstScene)) return 1;
   if (!o.item.empty() && !placeItem(world, content, o.item)) {
     std::cerr << "fireworks: no catalog item '" << o.item << "' (see --list-items)\n";
     return 2;
@@ -449,6 +479,7 @@ std::optional<int> Application::frame(double measured) {
       return 1;
     }
     placeClipButtons();
+    if (!openBatteryIfAsked(world, options_, sceneLoading_->pendingIndex)) return 1;
     sceneLoading_->pending->done.store(true, std::memory_order_release);
     sceneLoading_->pending.reset();
   }

@@ -40,6 +40,7 @@ const char* usageText() {
          "  --demo NAME         run a built-in demo (\"show\": a night of fireworks; what a headless run\n"
          "                      without a script or an item shows)\n"
          "  --item ID           place catalog item ID, light it with a tap and watch it\n"
+         "  --battery CODE      open the battery constructor with the shared battery CODE (FWB1.…)\n"
          "  --no-ads            no advertising and no consent dialog in this run\n"
          "  --clip-capture      a capture button on the item and show screens: one tap writes the\n"
          "                      last 10 seconds as a video (pictures and a WAV without ffmpeg)\n"
@@ -129,6 +130,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       if (!value(o.scriptFile)) return std::nullopt;
     } else if (flag == "--item") {
       if (!value(o.item)) return std::nullopt;
+    } else if (flag == "--battery") {
+      if (!value(o.batteryCode)) return std::nullopt;
     } else if (flag == "--demo") {
       if (!value(o.demo)) return std::nullopt;
       if (o.demo != "show") {
@@ -143,12 +146,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
   // Flags that each choose what the run does cannot be combined: one would be dropped.
   const std::pair<bool, const char*> modes[] = {{!o.item.empty(), "--item"},     {!o.scriptFile.empty(), "--script"},
                                                 {!o.demo.empty(), "--demo"},     {o.listItems, "--list-items"},
-                                                {o.thumbnails, "--thumbnails"}};
+                                                {o.thumbnails, "--thumbnails"},  {!o.batteryCode.empty(), "--battery"}};
   const char* chosen = nullptr;
   for (const auto& [given, name] : modes) {
     if (!given) continue;
-    // A script may drive the night show.
-    if (chosen && !(std::string(chosen) == "--script" && std::string(name) == "--demo")) {
+    // A script may drive the night show or the constructor a shared battery opens.
+    const bool scripted = std::string(chosen ? chosen : "") == "--script" &&
+                          (std::string(name) == "--demo" || std::string(name) == "--battery");
+    if (chosen && !scripted) {
       error = std::string(chosen) + " and " + name + " cannot be used together";
       return std::nullopt;
     }

@@ -21,6 +21,7 @@ struct Options {
   std::string scriptFile;
   std::string demo;
   std::string item;  // a catalog item to place and light at once (template id)
+  std::string batteryCode;  // a shared battery to open the constructor with (a link carries it)
   bool listItems = false;
   bool thumbnails = false;
   bool noAds = false;

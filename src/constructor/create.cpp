@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
+#include "constructor/battery_code.h"
 #include "constructor/effect_button.h"
 #include "constructor/preset_file.h"
 #include "constructor/zarad_button.h"
 #include "constructor/zarad_copy.h"
 #include "constructor/zarad_save.h"
 #include "platform/graphics/screen.h"
+#include "platform/input/clipboard.h"
 #include "platform/core/log.h"
 #include "platform/scene/node.h"
 #include "platform/scene/world.h"
@@ -81,6 +84,9 @@ void Create::reflect(TypeBuilder<Create>& t) {
   t.method("Load", &Create::Load);
   t.method("DeleteSave", &Create::DeleteSave);
   t.method("LoadPresets", &Create::LoadPresets);
+  t.method("CopyCode", &Create::CopyCode);
+  t.method("PasteCode", &Create::PasteCode);
+  t.method("OpenCode", &Create::OpenCode);
 }
 
 void Create::start() {
@@ -103,6 +109,8 @@ void Create::start() {
   CSH1 = ColorSlider1 ? ColorSlider1->handleImage() : nullptr;
   CSH2 = ColorSlider2 ? ColorSlider2->handleImage() : nullptr;
   LoadSaves();
+  started_ = true;
+  if (pendingCode_) OpenCode(*std::exchange(pendingCode_, std::nullopt));
 }
 
 void Create::update() {
@@ -250,7 +258,8 @@ void Create::AddSave() {
   const std::string text = SaveText->text;
   if (!isBlankText(text) && SaveZaradsList.size() < kMaxPresets) {
     if (!presetFileWritable()) {
-      showMessage("Could not save the preset: the preset file cannot be read (" + presetFileProblem_.reason + ").");
+      const std::string m = "Could not save the preset: the preset file cannot be read (" + presetFileProblem_.reason + ").";
+      showMessage(m, m);
       return;  // the name stays typed for another try
     }
     std::vector<fw::Save> presets = SaveZaradsList;
@@ -276,6 +285,7 @@ void Create::CreateSaveButton(const std::string& s) {
 void Create::Load(int id) {
   if (id < 0 || size_t(id) >= SaveZaradsList.size()) return;
   ZaradsArray = SaveZaradsList[size_t(id)].ZaradsArray;
+  loadedName_ = SaveZaradsList[size_t(id)].Name;
   refreshChargeButtons();
   SetMain(1);
 }
@@ -290,8 +300,51 @@ void Create::DeleteSave(int id) {
 }
 
 void Create::LoadPresets(int f) {
-  if (f >= 0 && f < kBuiltInProgramCount) ZaradsArray = builtInProgram(f);
+  if (f >= 0 && f < kBuiltInProgramCount) {
+    ZaradsArray = builtInProgram(f);
+    loadedName_.clear();
+  }
   refreshChargeButtons();
+}
+
+void Create::CopyCode() {
+  // The battery goes by the name being typed, else by the one it was loaded under.
+  const std::string typed = SaveText ? SaveText->text : std::string();
+  const std::string code = encodeBatteryCode({isBlankText(typed) ? loadedName_ : typed, ZaradsArray});
+  logInfo("battery code: " + code);
+  Clipboard* clipboard = world().service<Clipboard>();
+  if (!clipboard)
+    showMessage("Could not copy the battery code: there is no clipboard here.", "no clipboard for the battery code");
+  else if (!clipboard->setText(code))
+    showMessage("Could not copy the battery code: the clipboard refused it.", "the clipboard refused the battery code");
+  else
+    showMessage("Battery code copied. Paste it anywhere to share this battery.");
+}
+
+void Create::PasteCode() {
+  const Clipboard* clipboard = world().service<Clipboard>();
+  OpenCode(clipboard ? clipboard->text() : std::string());
+}
+
+void Create::OpenCode(const std::string& code) {
+  if (!started_) {  // a link's battery, before the screen is up: start() opens it
+    pendingCode_ = code;
+    return;
+  }
+  // The preset panel holds the answer and the name to save the battery under.
+  if (Save && !Save->node().activeSelf() && !Move) SetSave();
+  const DecodedBatteryCode decoded = decodeBatteryCode(code);
+  if (!decoded.battery) {
+    showMessage(batteryCodeMessage(decoded.error), "battery code refused: " + batteryCodeMessage(decoded.error));
+    return;
+  }
+  ZaradsArray = decoded.battery->table;
+  loadedName_ = decoded.battery->name;
+  refreshChargeButtons();
+  logInfo("shared battery loaded: \"" + loadedName_ + "\"");
+  if (SaveText) SaveText->setText(loadedName_);
+  showMessage(loadedName_.empty() ? "Loaded a shared battery. Tap SAVE to keep it."
+                                  : "Loaded the shared battery \"" + loadedName_ + "\". Tap SAVE to keep it.");
 }
 
 void Create::LoadSaves() {
@@ -353,7 +406,7 @@ bool Create::SaveToFile(const std::vector<fw::Save>& presets, const std::string&
 
 void Create::showMessage(const std::string& text, const std::string& logText) {
   if (MessageText) MessageText->text = text;
-  if (!text.empty()) logWarning(logText.empty() ? text : logText);
+  if (!text.empty() && !logText.empty()) logWarning(logText);
 }
 
 void Create::refreshChargeButtons() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,12 @@ class Create : public Component {
   void Load(int id);
   void DeleteSave(int id);
   void LoadPresets(int f);
+  // Sharing: the current battery as a code on the clipboard, and a code (from the clipboard,
+  // or given, as a link does) loaded as the current battery. A code that is not good changes
+  // nothing and says why.
+  void CopyCode();
+  void PasteCode();
+  void OpenCode(const std::string& code);
 
   // Palette and icon lookups by values from the table, which a preset file may fill with
   // anything: an index with no entry gives white or no icon.
@@ -119,6 +126,7 @@ class Create : public Component {
   bool adoptPresetFile(PresetFile::Contents contents);
   // Whether a save may replace the file, reading it again if it could not be read before.
   bool presetFileWritable();
+  // Shows `text` to the user (empty: no message) and writes `logText`, when given, to the log.
   void showMessage(const std::string& text, const std::string& logText = {});
   void refreshChargeButtons();
   void showPanel(const Ref<UiRect>& panel, bool shown);
@@ -128,6 +136,9 @@ class Create : public Component {
   bool presetFileReady_ = true;
   FileError presetFileProblem_;  // why the file may not be replaced
   bool openingCharge_ = false;   // the sliders are being set to the opened charge
+  std::string loadedName_;       // the preset or shared battery the table came from
+  bool started_ = false;
+  std::optional<std::string> pendingCode_;  // given before the first frame
 };
 
 }  // namespace fw

@@ -65,6 +65,9 @@ TEST(Options, BadInputIsRefusedWithAMessage) {
       {{"--item", "Bengal", "--script", "s.json"}, "--item and --script cannot be used together"},
       {{"--demo", "show", "--item", "Bengal"}, "--item and --demo cannot be used together"},
       {{"--thumbnails", "--list-items"}, "--list-items and --thumbnails cannot be used together"},
+      {{"--battery", ""}, "--battery needs a value"},
+      {{"--battery", "FWB1.AA", "--item", "Bengal"}, "--item and --battery cannot be used together"},
+      {{"--demo", "show", "--battery", "FWB1.AA"}, "--demo and --battery cannot be used together"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -80,6 +83,10 @@ TEST(Options, AScriptMayDriveTheNightShow) {
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->demo, "show");
   EXPECT_EQ(o->scriptFile, "s.json");
+  // ... or the constructor that a shared battery opens.
+  o = parse({"--battery", "FWB1.AAAA", "--script", "s.json"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->batteryCode, "FWB1.AAAA");
 }
 
 }  // namespace
