@@ -95,6 +95,67 @@ TEST_F(RendererTest, UnknownTextureWarnsOnceAndShowsMagenta) {
   EXPECT_GT(magenta, 300);
 }
 
+// A spark far smaller than a pixel still shows, as a small round dot brightest in its middle,
+// whatever picture it uses and wherever it falls on the pixel grid. (Mid-sized sparks that a
+// too-small mip level flattens into squares show in the reference picture.)
+TEST_F(RendererTest, FarSparksShowAsRoundDots) {
+  struct Look {
+    const char* texture;
+    int sheet;  // columns and rows of its sheet
+  };
+  for (const Look look : {Look{"soft_dot", 1}, Look{"colour_sheet", 4}}) {
+    SCOPED_TRACE(look.texture);
+    DrawList list;
+    list.drawSky = false;
+    list.drawGround = false;
+    list.camera = CameraDraw::lookAt({0, 0, -60}, {0, 0, 0});
+    ParticleBatch batch;
+    batch.texture.name = look.texture;
+    batch.sheetColumns = batch.sheetRows = look.sheet;
+    batch.softDistance = 0.0f;
+    // Five sparks a little apart, each at another fraction of a pixel.
+    for (int i = 0; i < 5; ++i) {
+      ParticleInstance p{};
+      p.position = {-16.0f + 8.0f * float(i) + 0.13f * float(i), 0.07f * float(i), 0.0f};
+      p.size = 0.02f;  // a pixel is about 0.77 units wide here
+      p.color = {1.5f, 1.5f, 1.5f, 1.0f};
+      p.frame = 13.0f;  // the sheet's white dot
+      batch.instances.push_back(p);
+    }
+    list.particles.push_back(batch);
+    const Image img = draw(list);
+    // Lit pixels in touching groups: one group per spark, brightest in its middle.
+    std::vector<int> group(size_t(kW * kH), -1);
+    int shown = 0;
+    for (int y0 = 1; y0 < kH - 1; ++y0)
+      for (int x0 = 1; x0 < kW - 1; ++x0) {
+        if (group[size_t(y0 * kW + x0)] >= 0 || luma(img, x0, y0) <= 30.0f) continue;
+        std::vector<std::pair<int, int>> todo{{x0, y0}};
+        group[size_t(y0 * kW + x0)] = shown;
+        int bx = x0, by = y0;
+        while (!todo.empty()) {
+          auto [x, y] = todo.back();
+          todo.pop_back();
+          if (luma(img, x, y) > luma(img, bx, by)) bx = x, by = y;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              const int nx = x + dx, ny = y + dy;
+              if (nx < 1 || ny < 1 || nx >= kW - 1 || ny >= kH - 1) continue;
+              if (group[size_t(ny * kW + nx)] >= 0 || luma(img, nx, ny) <= 30.0f) continue;
+              group[size_t(ny * kW + nx)] = shown;
+              todo.push_back({nx, ny});
+            }
+        }
+        ++shown;
+        const float c = luma(img, bx, by);
+        const float corners = (luma(img, bx - 1, by - 1) + luma(img, bx + 1, by - 1) + luma(img, bx - 1, by + 1) +
+                               luma(img, bx + 1, by + 1)) / 4;
+        EXPECT_LT(corners, c * 0.85f) << "a flat block at " << bx << "," << by;
+      }
+    EXPECT_EQ(shown, 5) << "every spark shows as one dot";
+  }
+}
+
 TEST_F(RendererTest, PointLightLightsTheGround) {
   DrawList list;
   list.drawSky = false;

@@ -1,5 +1,7 @@
 #include "platform/render/gles/gl_textures.h"
 
+#include <algorithm>
+
 #include "platform/render/font_atlas.h"
 #include "platform/render/render_log.h"
 #include "platform/render/texture_gen.h"
@@ -17,6 +19,19 @@ bool endsWith(const std::string& s, const char* suffix) {
 bool clampsAtEdge(const std::string& name) {
   return name == "soft_dot" || name == "spark" || name == "smoke" || name == "colour_sheet" || name == "flare" ||
          name == "ring" || name == "confetti" || name == "scorch";
+}
+
+// A shape's mip chain stops where its smallest picture is still 8 pixels across: below that a
+// far spark would sample one flat texel and show as a square block. The colour sheet holds
+// 4 x 4 pictures.
+GLint lastShapeLevel(const std::string& name, const Image& image) {
+  int across = std::min(image.width, image.height) / (name == "colour_sheet" ? 4 : 1);
+  GLint level = 0;
+  while (across >= 16) {
+    across /= 2;
+    ++level;
+  }
+  return level;
 }
 
 // Textures are made on first use, in the middle of a pass that has its own textures bound;
@@ -83,7 +98,12 @@ TextureInfo TextureCache::make(const std::string& name) {
       render::logWarning("texture \"" + name + "\": " + error + "; showing magenta instead");
   } else {
     Image image = generateTexture(name);
-    if (!image.empty()) return upload(image, true, true, !clampsAtEdge(name), false);
+    if (!image.empty()) {
+      const bool shape = clampsAtEdge(name);
+      TextureInfo info = upload(image, true, true, !shape, false);
+      if (shape) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, lastShapeLevel(name, image));
+      return info;
+    }
     if (warned_.insert(name).second)
       render::logWarning("unknown texture \"" + name +
                          "\": not a generated name and not a .png file; showing magenta instead");

@@ -194,11 +194,22 @@ vec3 cloudLight(vec3 P) {
   return c;
 }
 
+// Narrower than this many pixels a sprite would be missed by the raster or drawn as one hard
+// pixel: far sparks would show as square blocks and far trails as broken hairlines.
+const float kMinSpritePixels = 2.5;
+
 void main() {
   vec3 P = iPositionSize.xyz;
   float size = iPositionSize.w;
   vec3 camRight = vec3(uView[0][0], uView[1][0], uView[2][0]);
   vec3 camUp = vec3(uView[0][1], uView[1][1], uView[2][1]);
+  vec3 camForward = -vec3(uView[0][2], uView[1][2], uView[2][2]);
+  // A sprite drawn wider than it is gives up some of its brightness (half the difference in
+  // log terms), so it reads as a small round spark rather than a growing blob.
+  float pixel = max(dot(P - uCamPosTime.xyz, camForward), uAmbientGroundNear.w) * uLens.z;
+  float shown = max(size, kMinSpritePixels * pixel);
+  float dim = sqrt(size / shown);
+  size = shown;
   vec3 world;
   if (uStretched == 1) {
     vec3 v = iVelocityRotation.xyz;
@@ -233,6 +244,7 @@ void main() {
   vUv = (vec2(mod(f, uSheet.x), floor(f / uSheet.x)) + uv) / uSheet;
 
   vec4 color = iColor;
+  color.a *= dim;
   if (uLit == 1) color.rgb *= cloudLight(P);
   // Distant haze: lit smoke fades into it, glowing sparks only dim a little.
   float fog = fogAmount(P);
