@@ -1,6 +1,9 @@
 #include "aerial/nlo.h"
 
+#include <algorithm>
+
 #include "aerial/emitter_clone.h"
+#include "aerial/random_clip.h"
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/scene/node.h"
 #include "platform/scene/world.h"
@@ -15,6 +18,13 @@ void NLO::reflect(TypeBuilder<NLO>& t) {
   t.field("FitilLenght", &NLO::FitilLenght);
   t.field("Smoke", &NLO::Smoke);
   t.field("VzletFire", &NLO::VzletFire);
+  t.field("VzletTime", &NLO::VzletTime);
+  t.field("VzletSpeed", &NLO::VzletSpeed);
+  t.field("SpinSpeed", &NLO::SpinSpeed);
+  t.field("Boom", &NLO::Boom);
+  t.field("BoomSound", &NLO::BoomSound);
+  t.field("Sound", &NLO::Sound);
+  t.method("Vzlet", &NLO::Vzlet);
 }
 
 void NLO::start() {
@@ -33,8 +43,42 @@ void NLO::start() {
         n.setLocalPosition({-1.675f, -0.25f, 0.25f});
         n.setLocalEulerAngles({30.0f, 0.0f, 0.0f});
         n.rotateAround(smoke->node().position(), {0.0f, 1.0f, 0.0f}, a);
+        liftFlames_.push_back(lift);
       }
   }
+}
+
+void NLO::Vzlet() {
+  if (flying_ || VzletTime <= 0.0f) return;
+  for (const auto& f : Fires)
+    if (ParticleEmitter* e = f.get()) e->play();
+  for (const auto& f : liftFlames_)
+    if (ParticleEmitter* e = f.get()) e->play();
+  flying_ = true;
+}
+
+void NLO::update() {
+  if (!flying_) return;
+  const float step = dt();
+  flown_ += step;
+  const float thrust = std::min(1.0f, flown_ / kThrustRise);
+  Node& self = node();
+  self.setPosition(self.position() + glm::vec3(0.0f, VzletSpeed * thrust * step, 0.0f));
+  self.rotateSelf({0.0f, SpinSpeed * thrust * step, 0.0f});
+  if (flown_ >= VzletTime) burst();
+}
+
+void NLO::burst() {
+  flying_ = false;
+  for (const auto& f : Fires)
+    if (ParticleEmitter* e = f.get()) e->stop();
+  for (const auto& f : liftFlames_)
+    if (ParticleEmitter* e = f.get()) e->stop();
+  if (ParticleEmitter* e = Smoke.get()) e->stop();
+  const glm::vec3 at = node().position();
+  if (ParticleEmitter* b = cloneEmitterAt(world(), Boom.get(), at, kNoRotation, nullptr)) b->play();
+  if (SoundSource* s = Sound.get()) s->playOneShot(randomClip(random(), BoomSound));
+  node().setPosition({0.0f, -5.0f, 0.0f});
 }
 
 void NLO::shareFuseMaterial() {

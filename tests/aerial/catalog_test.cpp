@@ -256,13 +256,23 @@ TEST(SpinnerCatalog, ATapSpinsTheSpinnerWhichBurstsWithAMarkAndIsParked) {
   EXPECT_EQ(item.position(), glm::vec3(0.0f, -5.0f, 0.0f));
 }
 
-TEST(FlyerCatalog, TheFlyerLaysOutItsFlamesAndFizzesWhenItsFuseEnds) {
+TEST(FlyerCatalog, TheFlyerFizzesLiftsOffSpinningAndEndsInABurst) {
   AerialContentWorld cw(testName());
   ASSERT_TRUE(cw.loaded) << cw.content.error();
-  cw.light("Flyer");
+  Node& item = cw.light("Flyer");
   EXPECT_EQ(cw.count("clone", "name", {"FlyerFlame"}), 8u);
   EXPECT_EQ(cw.count("clone", "name", {"FlyerLiftFlame"}), 8u);
-  cw.runSeconds(10.0);
+  float top = 0.0f;
+  float turned = 0.0f;
+  float lastYaw = item.eulerAngles().y;
+  for (int f = 0; f < cw.framesFor(12.0); ++f) {
+    cw.steps(1);
+    if (item.position().y > top) {
+      top = item.position().y;
+      turned += std::abs(std::remainder(item.eulerAngles().y - lastYaw, 360.0f));
+    }
+    lastYaw = item.eulerAngles().y;
+  }
   const auto events = cw.where("event", "path", {"Flyer/Fitil"});
   ASSERT_EQ(events.size(), 1u);
   for (const char* path : {"Flyer/Smoke", "Flyer/Sparks"}) {
@@ -271,7 +281,18 @@ TEST(FlyerCatalog, TheFlyerLaysOutItsFlamesAndFizzesWhenItsFuseEnds) {
     EXPECT_EQ(frameOf(play[0]), frameOf(events[0]));
   }
   EXPECT_EQ(cw.count("sound", "clip", {"fizz"}), 1u);
-  EXPECT_TRUE(cw.trace.of("emitter_play", "path", "FlyerFlame").empty()) << "its flames never play";
+  // Lift-off as the fuse ends: every flame lights.
+  const auto flames = cw.where("emitter_play", "path", {"Flyer/FlyerFlame", "Flyer/Smoke/FlyerLiftFlame"});
+  ASSERT_EQ(flames.size(), 16u);
+  for (const auto& f : flames) EXPECT_EQ(frameOf(f), frameOf(events[0]));
+  // It climbs well clear of the ground, spinning, and bursts up there.
+  EXPECT_GT(top, 10.0f);
+  EXPECT_GT(turned, 720.0f);
+  const auto burst = cw.where("emitter_play", "path", {"SpinnerCrackle"});
+  ASSERT_EQ(burst.size(), 1u);
+  EXPECT_NEAR(burst[0]["pos"][1].get<float>(), top, 0.5f);
+  EXPECT_EQ(cw.count("sound", "clip", {"crackle_burst"}), 1u);
+  EXPECT_EQ(item.position(), glm::vec3(0.0f, -5.0f, 0.0f));
 }
 
 TEST(FlashCatalog, ATapEndsInABangABurstALightAndAGrowingMark) {

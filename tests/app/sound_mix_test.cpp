@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ItemRun{"RocketCrackle", true, true, true}, ItemRun{"RocketColour", true, true, true},
                     ItemRun{"RocketLight", true, true, true}, ItemRun{"RocketRack", true, true, true},
                     ItemRun{"CandleMulti", true, true, true}, ItemRun{"CandleBig", true, true, true},
-                    ItemRun{"Spinner", true, true, true}, ItemRun{"Flyer", true, false, false},
+                    ItemRun{"Spinner", true, true, true}, ItemRun{"Flyer", true, false, true},
                     ItemRun{"FlashPowder", true, false, true}, ItemRun{"Bengal", false, true, false},
                     ItemRun{"Confetti", false, false, true}, ItemRun{"SmokePot", true, true, false},
                     ItemRun{"FireCracker", true, false, true}, ItemRun{"KorsarCracker", true, false, true},
