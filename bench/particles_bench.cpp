@@ -1,5 +1,5 @@
-// Particle throughput on the standard workload of shared/peers/README.md, and the machine's
-// streaming bandwidth to judge it against.
+// Particle throughput on the standard workload below (the one the Irrlicht comparison runs on
+// both sides), and the machine's streaming bandwidth to judge it against.
 //
 // Workload: N live particles at steady state: box emitter, 2 s life, rate N/2 per second,
 // gravity and a colour fade, 16 ms frames; each frame simulates and writes the per-particle

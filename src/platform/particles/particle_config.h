@@ -1,6 +1,6 @@
 #pragma once
-// What an emitter is: the module set of DESIGN.md ("Particle emitters"), as plain structs with
-// defaults, in the manner of Box2D's definition structs. A ParticleSystem runs one; JSON reads
+// What an emitter is: its modules (main, emission, shape, colour, size, damping, texture sheet,
+// sub-emitters, renderer) as plain structs with defaults. A ParticleSystem runs one; JSON reads
 // and writes one (particle_json.h). Modules other than main, emission, shape and renderer are
 // off until enabled (in JSON: present).
 //
