@@ -207,12 +207,12 @@ TEST_F(RocketTest, ARocketWithoutFlightTimeBurstsAtItsLaunchPoint) {
   EXPECT_LT(glm::distance(game.world.findPath("Burst")->position(), glm::vec3(2.0f, 0.0f, 0.0f)), 1e-5f);
 }
 
-struct ReportCase {
+struct RocketReportCase {
   const char* name;
   bool crackle;
 };
 
-class RocketReportTest : public RocketTest, public testing::WithParamInterface<ReportCase> {};
+class RocketReportTest : public RocketTest, public testing::WithParamInterface<RocketReportCase> {};
 
 TEST_P(RocketReportTest, TheReportComesAtOnceAndTheCrackleAfterItsWait) {
   rocket& tmpl = rocketTemplate<rocket>();
@@ -237,10 +237,10 @@ TEST_P(RocketReportTest, TheReportComesAtOnceAndTheCrackleAfterItsWait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, RocketReportTest,
-                         testing::Values(ReportCase{"WithCrackle", true}, ReportCase{"BangOnly", false}),
-                         [](const testing::TestParamInfo<ReportCase>& i) { return std::string(i.param.name); });
+                         testing::Values(RocketReportCase{"WithCrackle", true}, RocketReportCase{"BangOnly", false}),
+                         [](const testing::TestParamInfo<RocketReportCase>& i) { return std::string(i.param.name); });
 
-class LightRocketReportTest : public RocketTest, public testing::WithParamInterface<ReportCase> {};
+class LightRocketReportTest : public RocketTest, public testing::WithParamInterface<RocketReportCase> {};
 
 TEST_P(LightRocketReportTest, OneReportReplacesTheLiftOffSound) {
   RoсketL& tmpl = rocketTemplate<RoсketL>("Light");
@@ -258,8 +258,8 @@ TEST_P(LightRocketReportTest, OneReportReplacesTheLiftOffSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, LightRocketReportTest,
-                         testing::Values(ReportCase{"WithCrackle", true}, ReportCase{"BangOnly", false}),
-                         [](const testing::TestParamInfo<ReportCase>& i) { return std::string(i.param.name); });
+                         testing::Values(RocketReportCase{"WithCrackle", true}, RocketReportCase{"BangOnly", false}),
+                         [](const testing::TestParamInfo<RocketReportCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace fw::test

@@ -9,12 +9,14 @@
 #include "platform/ui/ui_canvas.h"
 
 namespace fw {
-namespace {
 
+// Named outside the file's private namespace: HouseAdLoader, which has linkage, holds one.
 struct CardRead {
   std::optional<HouseCard> card;
   std::string error;
 };
+
+namespace {
 
 // The `turn`-th card of the folder, counting round.
 CardRead readCardInTurn(const std::filesystem::path& folder, size_t turn) {

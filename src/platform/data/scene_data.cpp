@@ -14,7 +14,6 @@
 namespace fw {
 
 namespace {
-enum class State { Parsed, Structuring, Structured, Filling, Done };
 
 // A DataError that already says where it happened.
 struct LocatedError {
@@ -31,6 +30,7 @@ const nlohmann::json* member(const nlohmann::json& j, const char* key) {
 }  // namespace
 
 struct SceneData::Pending {
+  enum class State { Parsed, Structuring, Structured, Filling, Done };
   std::string id;
   std::string file;
   std::string pointer;
@@ -64,10 +64,10 @@ class SceneData::Resolver : public RefResolver {
         Pending& target = data_.pendingFor(t->get<std::string>());
         // A template whose structure is still being built is made, directly or through
         // others, from the one being filled now: it has no root to point at yet.
-        if (target.state == State::Structuring)
+        if (target.state == Pending::State::Structuring)
           throw DataError("template '" + p_.id + "' refers to template '" + target.id + "', which is made from '" +
                           p_.id + "': a reference cycle between '" + p_.id + "' and '" + target.id + "'");
-        if (target.state == State::Parsed) data_.buildStructure(target);
+        if (target.state == Pending::State::Parsed) data_.buildStructure(target);
         return target.root;
       }
     }
@@ -255,21 +255,21 @@ SceneData::Pending& SceneData::pendingFor(const std::string& id) {
 }
 
 void SceneData::build(Pending& p) {
-  if (p.state == State::Parsed) buildStructure(p);
-  if (p.state == State::Structured) fill(p);
+  if (p.state == Pending::State::Parsed) buildStructure(p);
+  if (p.state == Pending::State::Structured) fill(p);
 }
 
 void SceneData::buildStructure(Pending& p) {
-  if (p.state == State::Structuring) failAt(p.pointer, "template '" + p.id + "' uses itself");
-  if (p.state != State::Parsed) return;
-  p.state = State::Structuring;
+  if (p.state == Pending::State::Structuring) failAt(p.pointer, "template '" + p.id + "' uses itself");
+  if (p.state != Pending::State::Parsed) return;
+  p.state = Pending::State::Structuring;
   if (p.isScene) {
     p.root = &world_.createTemplateNode(p.id);
     for (size_t i = 0; i < p.json.size(); ++i) makeNode(p.json[i], "/nodes/" + std::to_string(i), p.root, p);
   } else {
     p.root = &makeNode(p.json, p.pointer, nullptr, p);
   }
-  p.state = State::Structured;
+  p.state = Pending::State::Structured;
   if (p.isScene) scenes_[p.sceneIndex] = p.root;
 }
 
@@ -282,7 +282,7 @@ Node& SceneData::makeNode(const nlohmann::json& j, const std::string& at, Node* 
     auto it = byId_.find(use->get<std::string>());
     if (it == byId_.end()) failAt(at + "/use", "no template '" + use->get<std::string>() + "'");
     Pending& base = *it->second;
-    if (base.state == State::Structuring || base.state == State::Filling)
+    if (base.state == Pending::State::Structuring || base.state == Pending::State::Filling)
       failAt(at + "/use", "template '" + base.id + "' uses itself");
     build(base);
     node = &world_.cloneToTemplateStore(*base.root, parent);
@@ -366,8 +366,8 @@ void SceneData::applyNode(const nlohmann::json& j, const std::string& at, Node& 
 }
 
 void SceneData::fill(Pending& p) {
-  if (p.state != State::Structured) return;
-  p.state = State::Filling;
+  if (p.state != Pending::State::Structured) return;
+  p.state = Pending::State::Filling;
   std::vector<std::function<void()>> checks;
   Resolver resolver(*this, p, checks);
   for (const auto& job : p.jobs) {
@@ -397,12 +397,12 @@ void SceneData::fill(Pending& p) {
     }
   }
   p.jobs.clear();
-  p.state = State::Done;
+  p.state = Pending::State::Done;
 }
 
 Node* SceneData::findTemplate(const std::string& id) const {
   auto it = byId_.find(id);
-  return it == byId_.end() || it->second->state != State::Done ? nullptr : it->second->root;
+  return it == byId_.end() || it->second->state != Pending::State::Done ? nullptr : it->second->root;
 }
 
 std::vector<std::string> SceneData::templateIds() const {

@@ -12,18 +12,18 @@
 namespace fw {
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kPoolDt = 1.0f / 60.0f;
 
 TEST(OneShotPool, GrowsToItsBoundThenStealsTheOldest) {
   NullAudioBackend b;
   OneShotPool pool(b, 4);
   auto clip = test::sineClip(1.0);
   VoiceId first = pool.play(clip, VoiceParams{});
-  b.update(kDt);
+  b.update(kPoolDt);
   VoiceId v[3];
   for (auto& id : v) {
     id = pool.play(clip, VoiceParams{});
-    b.update(kDt);
+    b.update(kPoolDt);
   }
   EXPECT_EQ(pool.size(), 4u);
   EXPECT_EQ(pool.playingCount(), 4u);
@@ -42,7 +42,7 @@ TEST(OneShotPool, ReusesFinishedVoicesBeforeGrowing) {
   auto clip = test::sineClip(0.1);
   for (int i = 0; i < 20; ++i) {
     pool.play(clip, VoiceParams{});
-    for (int f = 0; f < 10; ++f) b.update(kDt);  // each ends before the next starts
+    for (int f = 0; f < 10; ++f) b.update(kPoolDt);  // each ends before the next starts
   }
   EXPECT_EQ(pool.size(), 1u);
 }
@@ -139,10 +139,10 @@ TEST(AudioSource, FuseHandOverToTheEffect) {
   s.setClip(test::sineClip(2.0, 5000.0f, 0.3f, "hiss"));
   s.setLoop(true);
   s.play();
-  for (int i = 0; i < 120; ++i) b.update(kDt);
+  for (int i = 0; i < 120; ++i) b.update(kPoolDt);
   s.setVolume(s.settings().volume * 0.5f);
   s.setPitch(1.5f);
-  for (int i = 0; i < 60; ++i) b.update(kDt);
+  for (int i = 0; i < 60; ++i) b.update(kPoolDt);
   EXPECT_TRUE(s.isPlaying());
   s.stop();
   s.setVolume(1.0f);
@@ -153,7 +153,7 @@ TEST(AudioSource, FuseHandOverToTheEffect) {
   s.playOneShot(test::sineClip(1.0, 80.0f, 0.9f, "launch"));
   EXPECT_FALSE(s.isPlaying());
   EXPECT_TRUE(s.isPlayingOneShots());
-  for (int i = 0; i < 61; ++i) b.update(kDt);
+  for (int i = 0; i < 61; ++i) b.update(kPoolDt);
   EXPECT_FALSE(s.isPlayingOneShots());
 }
 

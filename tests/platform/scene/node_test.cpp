@@ -6,7 +6,7 @@
 namespace fw {
 namespace {
 
-void expectNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) {
+void expectPositionNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], eps) << "component " << i;
 }
 
@@ -51,12 +51,12 @@ TEST_F(NodeTest, WorldAndLocalPosesStayConsistent) {
   root.setLocalScale({2, 2, 2});
   fuse.setLocalPosition({0, 0, 1});
   // Parent turned 90 degrees about Y maps local +Z to world +X, scaled by 2.
-  expectNear(fuse.position(), {2, 10, 0});
+  expectPositionNear(fuse.position(), {2, 10, 0});
   fuse.setPosition({0, 10, 4});
-  expectNear(fuse.localPosition(), {-2, 0, 0});
+  expectPositionNear(fuse.localPosition(), {-2, 0, 0});
   fuse.setEulerAngles({30, 0, 0});
-  expectNear(fuse.eulerAngles(), {30, 0, 0});
-  expectNear(fuse.localEulerAngles(), {30, 270, 0});
+  expectPositionNear(fuse.eulerAngles(), {30, 0, 0});
+  expectPositionNear(fuse.localEulerAngles(), {30, 270, 0});
 }
 
 TEST_F(NodeTest, ReparentingKeepsWorldOrLocalPose) {
@@ -64,10 +64,10 @@ TEST_F(NodeTest, ReparentingKeepsWorldOrLocalPose) {
   root.setPosition({10, 0, 0});
   const glm::vec3 world0 = fuse.position();
   fuse.setParent(nullptr, true);
-  expectNear(fuse.position(), world0);
+  expectPositionNear(fuse.position(), world0);
   EXPECT_EQ(fuse.parent(), nullptr);
   fuse.setParent(&root, false);
-  expectNear(fuse.localPosition(), world0);
+  expectPositionNear(fuse.localPosition(), world0);
   EXPECT_EQ(root.child(0), &fuse);
 }
 
@@ -77,20 +77,20 @@ TEST_F(NodeTest, RotationsInOwnFrameAndAboutWorldAxes) {
   Node& a = world.createNode("a");
   a.setEulerAngles({0, 90, 0});
   a.rotateSelf({10, 0, 0});
-  expectNear(a.eulerAngles(), {10, 90, 0});
+  expectPositionNear(a.eulerAngles(), {10, 90, 0});
   // World axes: the same Euler step applied on the left tilts about world X instead.
   Node& b = world.createNode("b");
   b.setEulerAngles({0, 90, 0});
   b.rotateWorld({10, 0, 0});
-  expectNear(b.forward(), eulerToQuat({10, 0, 0}) * glm::vec3(1, 0, 0));
+  expectPositionNear(b.forward(), eulerToQuat({10, 0, 0}) * glm::vec3(1, 0, 0));
 }
 
 TEST_F(NodeTest, RotateAroundMovesAndTurns) {
   Node& n = world.createNode("n");
   n.setPosition({1, 0, 0});
   n.rotateAround({0, 0, 0}, {0, 1, 0}, 90.0f);
-  expectNear(n.position(), {0, 0, -1});
-  expectNear(n.eulerAngles(), {0, 90, 0});
+  expectPositionNear(n.position(), {0, 0, -1});
+  expectPositionNear(n.eulerAngles(), {0, 90, 0});
 }
 
 TEST_F(NodeTest, TranslateSelfFollowsRotationNotScale) {
@@ -98,7 +98,7 @@ TEST_F(NodeTest, TranslateSelfFollowsRotationNotScale) {
   n.setEulerAngles({0, 90, 0});
   n.setLocalScale({5, 5, 5});
   n.translateSelf({0, 0, 2});
-  expectNear(n.position(), {2, 0, 0});
+  expectPositionNear(n.position(), {2, 0, 0});
 }
 
 }  // namespace
