@@ -25,8 +25,8 @@ class DerivedHolder : public Holder {
 inline void DerivedHolder::reflect(TypeBuilder<DerivedHolder>& t) { t.base<Holder>(); }
 
 // Clones its template at the top level when pinged, from a step, a delayed call or a sequence.
-class Spawner : public Component {
-  FW_COMPONENT(Spawner)
+class CloneMaker : public Component {
+  FW_COMPONENT(CloneMaker)
  public:
   Ref<Node> what;
   Ref<Node> made;
@@ -36,10 +36,10 @@ class Spawner : public Component {
     Spawn();
   }
 };
-inline void Spawner::reflect(TypeBuilder<Spawner>& t) {
+inline void CloneMaker::reflect(TypeBuilder<CloneMaker>& t) {
   t.base<Component>();
-  t.field("what", &Spawner::what);
-  t.method("Spawn", &Spawner::Spawn);
+  t.field("what", &CloneMaker::what);
+  t.method("Spawn", &CloneMaker::Spawn);
 }
 
 class OwnershipTest : public testing::Test {
@@ -48,15 +48,15 @@ class OwnershipTest : public testing::Test {
     world.clock().setFixedFrameTime(0.02);
     blast.add<Probe>().label = "blast";
     Node& inner = world.createTemplateNode("Inner", &shell);
-    inner.add<Spawner>().what = &blast;
-    shell.add<Spawner>().what = &blast;
+    inner.add<CloneMaker>().what = &blast;
+    shell.add<CloneMaker>().what = &blast;
   }
   // An owner (or a plain node) with a spawner that makes `what`.
   template <class OwnerType>
   Node& item(const char* name, Node& what) {
     Node& n = world.createNode(name);
     if constexpr (!std::is_same_v<OwnerType, void>) n.add<OwnerType>();
-    n.add<Spawner>().what = &what;
+    n.add<CloneMaker>().what = &what;
     return n;
   }
   World world;
@@ -67,18 +67,18 @@ class OwnershipTest : public testing::Test {
 TEST_F(OwnershipTest, ClonesAnOwnerMakesGoWithItHoweverTheyWereMade) {
   struct Case {
     const char* name;
-    void (*make)(Spawner&);
+    void (*make)(CloneMaker&);
   };
   const Case cases[] = {
-      {"direct call", [](Spawner& s) { s.Spawn(); }},
-      {"by name", [](Spawner& s) { s.call("Spawn"); }},
-      {"delayed call", [](Spawner& s) { s.invoke("Spawn", 0.05); }},
-      {"sequence", [](Spawner& s) { s.startSequence("Later", s.Later()); }},
+      {"direct call", [](CloneMaker& s) { s.Spawn(); }},
+      {"by name", [](CloneMaker& s) { s.call("Spawn"); }},
+      {"delayed call", [](CloneMaker& s) { s.invoke("Spawn", 0.05); }},
+      {"sequence", [](CloneMaker& s) { s.startSequence("Later", s.Later()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Node& owner = item<Holder>("Item", blast);
-    Spawner& spawner = *owner.get<Spawner>();
+    CloneMaker& spawner = *owner.get<CloneMaker>();
     world.step();
     {
       // As if from inside the owner's own step.
@@ -106,19 +106,19 @@ TEST_F(OwnershipTest, OwnershipPassesThroughClonesToTheOwnerAndOnlyToIt) {
   Node& plain = item<void>("Plain", blast);
   world.step();
   {
-    World::Acting acting(world, *owner.get<Spawner>());
-    owner.get<Spawner>()->Spawn();
+    World::Acting acting(world, *owner.get<CloneMaker>());
+    owner.get<CloneMaker>()->Spawn();
   }
   {
-    World::Acting acting(world, *plain.get<Spawner>());
-    plain.get<Spawner>()->Spawn();
+    World::Acting acting(world, *plain.get<CloneMaker>());
+    plain.get<CloneMaker>()->Spawn();
   }
-  Node* firedShell = owner.get<Spawner>()->made.get();
+  Node* firedShell = owner.get<CloneMaker>()->made.get();
   ASSERT_NE(firedShell, nullptr);
-  Node* plainBlast = plain.get<Spawner>()->made.get();
+  Node* plainBlast = plain.get<CloneMaker>()->made.get();
   EXPECT_EQ(plainBlast->cloneOwner(), nullptr);
   // The shell's inner part makes a blast and the shell goes before the item does.
-  Spawner* innerSpawner = firedShell->find("Inner")->get<Spawner>();
+  CloneMaker* innerSpawner = firedShell->find("Inner")->get<CloneMaker>();
   {
     World::Acting acting(world, *innerSpawner);
     innerSpawner->Spawn();
@@ -139,7 +139,7 @@ TEST_F(OwnershipTest, OwnershipPassesThroughClonesToTheOwnerAndOnlyToIt) {
 
 // Clones made in a frame's first-frame call and step belong to the owner too.
 TEST_F(OwnershipTest, ClonesMadeInStepsBelongToTheOwner) {
-  class Stepper : public Spawner {
+  class Stepper : public CloneMaker {
    public:
     void update() override {
       if (!made) Spawn();
@@ -147,7 +147,7 @@ TEST_F(OwnershipTest, ClonesMadeInStepsBelongToTheOwner) {
   };
   Node& owner = world.createNode("Item");
   owner.add<Holder>();
-  Spawner& s = static_cast<Spawner&>(owner.addComponent(std::make_unique<Stepper>()));
+  CloneMaker& s = static_cast<CloneMaker&>(owner.addComponent(std::make_unique<Stepper>()));
   s.what = &blast;
   world.step();
   world.step();
