@@ -7,6 +7,7 @@
 #include "platform/core/euler.h"
 #include "platform/graphics/camera_trace.h"
 #include "shell/menu.h"
+#include "shell/show.h"
 
 namespace fw::test {
 namespace {
@@ -42,66 +43,115 @@ bool inside(const glm::vec3& s, float margin) {
   return s.z > 0 && s.x > margin && s.x < 1 - margin && s.y > margin && s.y < 1 - margin;
 }
 
-// Every catalog item placed from the menu and lit, on each phone shape: the item stays in view,
-// each effect starts inside the frame of the camera as it was then, and a burst in the air (as
-// wide as some 6 units) lies wholly inside the frame and above the camera's eye level, so it
-// is seen against the sky and not over the ground.
+// Checks a run's trace from outside: every camera record keeps the given spots (where the items
+// stand) in view, each effect starts inside the frame of the camera as it was then, and a burst
+// in the air (as wide as some 6 units) lies wholly inside the frame and above the camera's eye
+// level, so it is seen against the sky and not over the ground.
+void expectEverythingInView(const std::vector<nlohmann::json>& trace, const std::vector<glm::vec3>& spots,
+                            float aspect, double from = 0.0) {
+  const nlohmann::json* camera = nullptr;
+  int effects = 0;
+  for (const auto& e : trace) {
+    if (e["event"] == "camera") {
+      camera = &e;
+      if (e["t"].get<double>() < from) continue;
+      for (const glm::vec3& spot : spots) {
+        const glm::vec3 s = onScreen(e, spot, aspect);
+        EXPECT_TRUE(inside(s, 0.05f)) << "an item out of view at " << e["t"] << ": " << s.x << ", " << s.y;
+      }
+      continue;
+    }
+    if (!camera || e["t"].get<double>() < from) continue;
+    if ((e["event"] != "emitter_play" && e["event"] != "clone") || !e.contains("pos")) continue;
+    if (e.contains("tag") && e["tag"] == "UI") continue;
+    const glm::vec3 p = posOf(e);
+    if (p.y < -0.5f) continue;  // parked below the ground, out of play
+    ++effects;
+    const std::string what = e.contains("name") ? e["name"].get<std::string>() : e["path"].get<std::string>();
+    std::ostringstream where;
+    where << what << " at " << e["t"] << " s from (" << p.x << ", " << p.y << ", " << p.z << ")";
+    const glm::vec3 s = onScreen(*camera, p, aspect);
+    EXPECT_TRUE(inside(s, 0.05f)) << where.str() << " shows at " << s.x << ", " << s.y;
+    if (p.y < kAerial) continue;
+    const glm::vec3 eye = posOf(*camera);
+    EXPECT_GT(p.y - kBurstRadius, eye.y) << where.str() << " is seen over the ground from " << eye.y;
+    const glm::vec3 across = glm::normalize(glm::cross(glm::vec3(0, 1, 0), p - eye)) * kBurstRadius;
+    for (const glm::vec3& edge : {p + across, p - across, p + glm::vec3(0, kBurstRadius, 0)}) {
+      const glm::vec3 se = onScreen(*camera, edge, aspect);
+      EXPECT_TRUE(inside(se, 0.02f)) << where.str() << " reaches out of the frame at " << se.x << ", " << se.y;
+    }
+  }
+  EXPECT_GT(effects, 0);
+}
+
+// The main scene on a screen of the given shape, with camera records in the trace.
+struct MainScene {
+  MainScene(const std::string& name, const Shape& shape) : cw(name) {
+    EXPECT_TRUE(cw.loaded) << cw.content.error();
+    cw.world.setService(std::make_shared<Screen>(Screen{shape.width, shape.height}));
+    cw.world.addSystem(CameraTrace{});
+    EXPECT_TRUE(cw.content.scenes().loadScene(1)) << cw.content.scenes().error();
+    cw.steps(1);
+    menu = cw.world.findComponent<Menu>();
+  }
+  ContentWorld cw;
+  Menu* menu = nullptr;
+};
+
+// Every catalog item placed from the menu and lit, on each phone shape.
 class ItemFraming : public testing::TestWithParam<std::string> {};
 
 TEST_P(ItemFraming, EveryEffectStartsInsideTheFrame) {
   const std::string id = GetParam();
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(shape.name);
-    ContentWorld cw("framing_" + id);
-    ASSERT_TRUE(cw.loaded) << cw.content.error();
-    cw.world.setService(std::make_shared<Screen>(Screen{shape.width, shape.height}));
-    cw.world.addSystem(CameraTrace{});
-    ASSERT_TRUE(cw.content.scenes().loadScene(1)) << cw.content.scenes().error();
-    cw.steps(1);
-    Menu* menu = cw.world.findComponent<Menu>();
-    ASSERT_NE(menu, nullptr);
+    MainScene scene("framing_" + id, shape);
+    ASSERT_NE(scene.menu, nullptr);
     int index = -1;
-    for (size_t i = 0; i < menu->PyroList.size(); ++i)
-      if (menu->PyroList[i] && menu->PyroList[i]->node().name() == id) index = int(i);
+    for (size_t i = 0; i < scene.menu->PyroList.size(); ++i)
+      if (scene.menu->PyroList[i] && scene.menu->PyroList[i]->node().name() == id) index = int(i);
     ASSERT_GE(index, 0);
-    menu->CreatePyro(index);
-    Ref<Pyrotechnics> item = menu->PyroObj;
+    scene.menu->CreatePyro(index);
+    Ref<Pyrotechnics> item = scene.menu->PyroObj;
     const glm::vec3 itemAt = item->node().position();
-    cw.steps(1);
+    scene.cw.steps(1);
     item->activ = true;
-    cw.runSeconds(26);
-
-    const float aspect = float(shape.width) / float(shape.height);
-    const nlohmann::json* camera = nullptr;
-    int effects = 0;
-    for (const auto& e : cw.trace.entries) {
-      if (e["event"] == "camera") {
-        camera = &e;
-        const glm::vec3 s = onScreen(e, itemAt, aspect);
-        EXPECT_TRUE(inside(s, 0.05f)) << "the item out of view at " << e["t"] << ": " << s.x << ", " << s.y;
-        continue;
-      }
-      if (!camera || (e["event"] != "emitter_play" && e["event"] != "clone") || !e.contains("pos")) continue;
-      if (e.contains("tag") && e["tag"] == "UI") continue;
-      const glm::vec3 p = posOf(e);
-      if (p.y < -0.5f) continue;  // parked below the ground, out of play
-      ++effects;
-      const std::string what = e.contains("name") ? e["name"].get<std::string>() : e["path"].get<std::string>();
-      std::ostringstream where;
-      where << what << " at " << e["t"] << " s from (" << p.x << ", " << p.y << ", " << p.z << ")";
-      const glm::vec3 s = onScreen(*camera, p, aspect);
-      EXPECT_TRUE(inside(s, 0.05f)) << where.str() << " shows at " << s.x << ", " << s.y;
-      if (p.y < kAerial) continue;
-      const glm::vec3 eye = posOf(*camera);
-      EXPECT_GT(p.y - kBurstRadius, eye.y) << where.str() << " is seen over the ground from " << eye.y;
-      const glm::vec3 across = glm::normalize(glm::cross(glm::vec3(0, 1, 0), p - eye)) * kBurstRadius;
-      for (const glm::vec3& edge : {p + across, p - across, p + glm::vec3(0, kBurstRadius, 0)}) {
-        const glm::vec3 se = onScreen(*camera, edge, aspect);
-        EXPECT_TRUE(inside(se, 0.02f)) << where.str() << " reaches out of the frame at " << se.x << ", " << se.y;
-      }
-    }
-    EXPECT_GT(effects, 0);
+    scene.cw.runSeconds(26);
+    expectEverythingInView(scene.cw.trace.entries, {itemAt}, float(shape.width) / float(shape.height));
   }
+}
+
+// Show mode with all nine cells filled (cakes, the constructed battery, rockets, a rack, a
+// candle, the spinner, the flash, the ground flyer), in the near view and in the far view.
+TEST(ShowFraming, BothViewsShowEveryCellAndItsBursts) {
+  const char* nine[] = {"CakeFinale", "CreateMrt", "RocketCrackle", "RocketRack", "CandleBig",
+                        "Spinner",    "FlashPowder", "Bug",         "CakeThunder"};
+  for (const Shape& shape : kShapes)
+    for (bool far : {false, true}) {
+      SCOPED_TRACE(testing::Message() << shape.name << (far ? ", far view" : ", near view"));
+      MainScene scene(std::string("show_framing_") + (far ? "far" : "near"), shape);
+      ASSERT_NE(scene.menu, nullptr);
+      scene.menu->GoShow();
+      Show* show = scene.cw.world.findComponent<Show>();
+      ASSERT_NE(show, nullptr);
+      scene.cw.steps(1);
+      if (far) {
+        scene.menu->Camera->ZoomButton();
+        scene.cw.runSeconds(0.6);
+      }
+      const double from = scene.cw.world.clock().time();
+      std::vector<glm::vec3> cells;
+      for (const char* id : nine) {
+        int index = -1;
+        for (size_t i = 0; i < show->Pyrotechnics.size(); ++i)
+          if (show->Pyrotechnics[i] && show->Pyrotechnics[i]->node().name() == id) index = int(i);
+        ASSERT_GE(index, 0) << id;
+        show->InstallPyro(index);
+      }
+      for (const glm::vec2& xz : show->PyroPos) cells.push_back({xz.x, 0.0f, xz.y});
+      scene.cw.runSeconds(22);
+      expectEverythingInView(scene.cw.trace.entries, cells, float(shape.width) / float(shape.height), from);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalog, ItemFraming,
