@@ -50,15 +50,23 @@ bool SceneDrawing::build(World& world, DrawList& out) const {
     MeshDraw d;
     d.mesh = m->mesh;
     d.model = m->modelMatrix();
-    if (const Material* mat = m->sharedMaterial()) {
+    if (m->materials.empty()) {
+      out.meshes.push_back(std::move(d));
+      continue;
+    }
+    // Every material slot draws: the first as the body, each further one over it.
+    for (size_t slot = 0; slot < m->materials.size(); ++slot) {
+      const Material* mat = m->materials[slot].get();
+      if (!mat) continue;
       d.material.texture.name = mat->texture;
       d.material.tint = mat->tint;
       d.material.tiling = mat->tiling;
       d.material.offset = mat->offset;
       d.material.emission = mat->emission;
       d.material.unlit = mat->unlit;
+      d.overlay = slot > 0;
+      out.meshes.push_back(d);
     }
-    out.meshes.push_back(std::move(d));
   }
   for (PointLight* l : world.componentsOf<PointLight>()) {
     if (!shown(*l) || l->intensity <= 0.0f) continue;

@@ -43,6 +43,9 @@ struct MeshDraw {
   MeshRef mesh;
   glm::mat4 model{1.0f};
   MaterialDraw material;
+  // A renderer's second and further material slots: the same mesh again, over the first,
+  // showing through its picture's alpha (a burnt band, a char mark over the paper).
+  bool overlay = false;
 };
 
 struct LightDraw {

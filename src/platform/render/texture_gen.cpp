@@ -161,7 +161,8 @@ const std::vector<std::string>& generatedTextureNames() {
       "white",        "soft_dot",    "spark",       "smoke",        "colour_sheet", "flare",
       "ring",         "confetti",    "paper_red",   "paper_blue",   "paper_green",  "paper_yellow",
       "paper_purple", "paper_black", "paper_stripes", "cardboard",  "fuse",         "ground",
-      "scorch",       "ui_panel",    "ui_button",   "ui_circle",    "ui_ring",      "icon_zoom_in",
+      "scorch",       "paper_char",  "sparkler_burn", "sparkler_wire",
+      "ui_panel",    "ui_button",   "ui_circle",    "ui_ring",      "icon_zoom_in",
       "icon_zoom_out", "icon_autozoom_on", "icon_autozoom_off", "icon_back", "icon_close"};
   return names;
 }
@@ -186,6 +187,7 @@ Image generateTexture(std::string_view name) {
   if (name == "ring") return ring(128);
   if (name == "confetti") return confetti(32);
   if (name == "paper_stripes") return paperStripes(256);
+  if (name == "paper_char") return paperChar(128);
   if (name.substr(0, 6) == "paper_") {
     Image img = paper(name.substr(6), 256);
     if (!img.empty()) return img;
@@ -195,6 +197,8 @@ Image generateTexture(std::string_view name) {
   if (name == "fuse") return fuse(64, 128);
   if (name == "ground") return ground(512);
   if (name == "scorch") return scorch(256);
+  if (name == "sparkler_burn") return sparklerBurn(16, 256);
+  if (name == "sparkler_wire") return sparklerWire(16, 128);
   if (name.substr(0, 3) == "ui_" || name.substr(0, 5) == "icon_") return uiShape(name, 128);
   return {};
 }

@@ -9,7 +9,9 @@
 //   piece). Surfaces for item bodies and the ground are opaque colour:
 //   paper_red, paper_blue, paper_green, paper_yellow, paper_purple, paper_black, paper_stripes,
 //   cardboard, fuse (twisted cord, tiles along v), ground (grass and soil, height in alpha,
-//   tiles), scorch (a ground mark with alpha), white. UI shapes and icons are white in alpha:
+//   tiles), scorch (a ground mark with alpha), white. Overlays for higher material slots, clear
+//   but for their mark: paper_char (left half clear, right half charred), sparkler_burn (the
+//   burnt band of a sparkler rod), sparkler_wire (its bare handle). UI shapes and icons are white in alpha:
 //   ui_panel, ui_button, ui_circle, ui_ring, icon_zoom_in, icon_zoom_out, icon_autozoom_on,
 //   icon_autozoom_off, icon_back, icon_close.
 #include <string>
@@ -44,6 +46,9 @@ Image cardboard(int size);
 Image fuse(int width, int height);
 Image ground(int size);
 Image scorch(int size);
+Image paperChar(int size);
+Image sparklerBurn(int width, int height);
+Image sparklerWire(int width, int height);
 Image uiShape(std::string_view name, int size);
 }  // namespace texgen
 

@@ -1,5 +1,6 @@
-// Opaque surface textures: wrapping paper, cardboard, fuse cord, ground, and the scorch mark.
-// All but the scorch tile seamlessly: their noise is periodic over the texture.
+// Surface textures: wrapping paper, cardboard, fuse cord, ground, the scorch mark, and the
+// overlays that burn items (char over paper, a sparkler's burnt rod and bare handle). All but
+// the scorch tile seamlessly: their noise is periodic over the texture.
 #include <algorithm>
 #include <cmath>
 
@@ -51,6 +52,12 @@ float paperGrain(float u, float v, uint32_t seed) {
   const float fibre = valueNoise(u * 96.0f, v * 24.0f, seed + 7u, 96) - 0.5f;
   const float fine = valueNoise(u * 128.0f, v * 128.0f, seed + 13u, 128) - 0.5f;
   return 1.0f + mottle * 0.10f + fibre * 0.06f + fine * 0.05f;
+}
+
+// Bare sparkler wire, lighter where it faces the light.
+Rgb sparklerSteel(float u) {
+  const float shine = 0.5f + 0.5f * std::cos(u * 2.0f * kPi);
+  return mix(rgb(64, 64, 70), rgb(124, 124, 130), shine);
 }
 
 }  // namespace
@@ -164,6 +171,51 @@ Image ground(int size) {
       const float height = (1.0f - soilAmt) * (0.45f + 0.55f * blades) + soilAmt * 0.25f * blades2;
       put(img, x, y, c, height);
     }
+  return img;
+}
+
+Image paperChar(int size) {
+  // The left half is clear (the paper as it was), the right half charred: a material slot
+  // drawn over the body at half tiling shows either by its offset.
+  Image img(size, size);
+  const Rgb soot = rgb(18, 15, 13), ash = rgb(70, 58, 46);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+      if (u < 0.5f) {
+        put(img, x, y, soot, 0.0f);
+        continue;
+      }
+      const float blotch = fbm(u * 8.0f, v * 8.0f, 701u, 4, 8);
+      const float flecks = valueNoise(u * 64.0f, v * 64.0f, 709u, 64);
+      const Rgb c = mix(soot, ash, clamp01(blotch * 0.9f + (flecks - 0.5f) * 0.4f));
+      // Sootiest at the top, where the fire was; the paper shows through lower down.
+      const float alpha = clamp01(0.95f - 0.4f * v + (blotch - 0.5f) * 0.5f);
+      put(img, x, y, c, alpha);
+    }
+  return img;
+}
+
+Image sparklerBurn(int width, int height) {
+  // Along v: rows 0.245 to 0.745 are rod burnt bare, the rest clear. Drawn over the coating
+  // with a tiling of -0.66 along the rod and an offset that grows as it burns, the edge of
+  // that band runs from the rod's top down its coated three quarters. The band is the same
+  // bare wire as the handle, so where it also falls on the handle nothing shows.
+  Image img(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const float v = (y + 0.5f) / height;
+      put(img, x, y, sparklerSteel((x + 0.5f) / width), v >= 0.245f && v < 0.745f ? 1.0f : 0.0f);
+    }
+  return img;
+}
+
+Image sparklerWire(int width, int height) {
+  // The bare wire handle below the coating: the rod's last quarter, clear above.
+  Image img(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      put(img, x, y, sparklerSteel((x + 0.5f) / width), (y + 0.5f) / height >= 0.75f ? 1.0f : 0.0f);
   return img;
 }
 

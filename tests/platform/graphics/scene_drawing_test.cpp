@@ -65,6 +65,30 @@ TEST_F(SceneDrawingTest, HiddenThingsAreNotDrawn) {
   EXPECT_EQ(list.lights.size(), 1u);
 }
 
+TEST_F(SceneDrawingTest, EveryMaterialSlotIsDrawnTheLaterOnesOverTheFirst) {
+  Node& n = world.createNode("sparkler");
+  MeshRenderer& m = n.add<MeshRenderer>();
+  for (const char* texture : {"coating", "handle", "burn"}) {
+    Material mat;
+    mat.texture = texture;
+    m.materials.push_back(std::make_shared<Material>(mat));
+  }
+  m.materials.insert(m.materials.begin() + 2, nullptr);  // an empty slot draws nothing
+  // A slot shifted at run time draws as it is now, not as the template had it.
+  auto burn = std::make_shared<Material>(*m.materials[3]);
+  burn->offset = {0.0f, 0.5f};
+  m.materials[3] = burn;
+  ASSERT_TRUE(drawing.build(world, list));
+  ASSERT_EQ(list.meshes.size(), 3u);
+  const char* expected[] = {"coating", "handle", "burn"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(list.meshes[i].material.texture.name, expected[i]);
+    EXPECT_EQ(list.meshes[i].overlay, i > 0);
+    EXPECT_EQ(list.meshes[i].model, list.meshes[0].model);
+  }
+  EXPECT_EQ(list.meshes[2].material.offset, glm::vec2(0.0f, 0.5f));
+}
+
 TEST_F(SceneDrawingTest, NoCameraNoScene) {
   World empty;
   EXPECT_FALSE(drawing.build(empty, list));

@@ -156,6 +156,34 @@ TEST_F(RendererTest, FarSparksShowAsRoundDots) {
   }
 }
 
+// A higher material slot draws over the body through its picture's alpha: clear, the body
+// shows as it is; shifted onto its mark, the mark covers it.
+TEST_F(RendererTest, OverlaySlotsShowOverTheBodyThroughTheirAlpha) {
+  DrawList list;
+  list.drawSky = false;
+  list.drawGround = false;
+  list.camera = CameraDraw::lookAt({0, 0, -2}, {0, 0, 0});
+  MeshDraw body;
+  body.mesh.kind = MeshKind::Quad;
+  body.model = glm::scale(glm::mat4(1.0f), glm::vec3(4.0f));
+  body.material.unlit = true;
+  body.material.tint = {0.8f, 0.1f, 0.1f, 1.0f};
+  list.meshes.push_back(body);
+  const Image red = draw(list);
+  const float plain = meanLuma(red, 60, 30, 100, 60);
+  MeshDraw overlay = body;
+  overlay.overlay = true;
+  overlay.material.texture.name = "paper_char";
+  overlay.material.tint = glm::vec4(1.0f);
+  overlay.material.tiling = {0.5f, 1.0f};
+  list.meshes.push_back(overlay);
+  EXPECT_NEAR(meanLuma(draw(list), 60, 30, 100, 60), plain, 1.0f) << "its clear half";
+  list.meshes[1].material.offset = {0.5f, 0.0f};
+  const Image charred = draw(list);
+  EXPECT_LT(meanLuma(charred, 60, 30, 100, 60), plain * 0.7f) << "its charred half";
+  EXPECT_LT(charred.pixel(80, 45)[0], red.pixel(80, 45)[0] * 0.75f) << "the red paper is mostly covered";
+}
+
 TEST_F(RendererTest, PointLightLightsTheGround) {
   DrawList list;
   list.drawSky = false;

@@ -140,14 +140,15 @@ void ScenePass::drawMeshes(PassContext& pc) {
     const float scale = std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
                                   glm::length(glm::vec3(d.model[2]))});
     Item item{&d, &mesh, centre, mesh.radius * scale, glm::length(centre - eye)};
-    (d.material.tint.a < 0.999f ? blended : opaque).push_back(item);
+    (d.overlay || d.material.tint.a < 0.999f ? blended : opaque).push_back(item);
   }
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   for (const Item& it : opaque)
     drawMesh(pc, *it.mesh, it.draw->model, it.draw->material, selectLights(pc.list.lights, it.centre, it.radius));
   if (blended.empty()) return;
-  // See-through bodies after the solid ones, farthest first.
+  // See-through bodies and overlays after the solid ones, farthest first; a mesh's overlays
+  // keep their slot order, and lie exactly on it (equal depth passes).
   std::stable_sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
