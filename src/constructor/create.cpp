@@ -258,7 +258,7 @@ void Create::AddSave() {
   const std::string text = SaveText->text;
   if (!isBlankText(text) && SaveZaradsList.size() < kMaxPresets) {
     if (!presetFileWritable()) {
-      const std::string m = "Could not save the preset: the preset file cannot be read (" + presetFileProblem_.reason + ").";
+      const std::string m = "Could not save the preset:\nthe preset file cannot be read (" + presetFileProblem_.reason + ").";
       showMessage(m, m);
       return;  // the name stays typed for another try
     }
@@ -343,8 +343,8 @@ void Create::OpenCode(const std::string& code) {
   refreshChargeButtons();
   logInfo("shared battery loaded: \"" + loadedName_ + "\"");
   if (SaveText) SaveText->setText(loadedName_);
-  showMessage(loadedName_.empty() ? "Loaded a shared battery. Tap SAVE to keep it."
-                                  : "Loaded the shared battery \"" + loadedName_ + "\". Tap SAVE to keep it.");
+  showMessage(loadedName_.empty() ? "Loaded a shared battery.\nTap SAVE to keep it."
+                                  : "Loaded the shared battery \"" + loadedName_ + "\".\nTap SAVE to keep it.");
 }
 
 void Create::LoadSaves() {
@@ -367,21 +367,21 @@ bool Create::adoptPresetFile(PresetFile::Contents contents) {
       // The next save replaces the file, so a copy must be safe first.
       FileError error;
       if (const auto aside = file.keepAside(contents.bytes, &error)) {
-        showMessage("The preset file was damaged. It is kept as " + aside->filename().string() +
-                        "; new presets start a new file.",
+        showMessage("The preset file was damaged and is kept as\n" + aside->filename().string() +
+                        ". New presets start afresh.",
                     "preset file " + file.path().string() + " is not a preset list; kept as " + aside->string());
         return true;
       }
       presetFileProblem_ = error;
-      showMessage("The preset file is damaged and no copy of it could be kept (" + error.reason +
-                      "). Presets are not saved, so that it is not lost.",
+      showMessage("The preset file is damaged and could not be copied (" + error.reason +
+                      ").\nPresets are not saved, so that it is not lost.",
                   error.text());
       return false;
     }
     case PresetFile::State::Unreadable:
       presetFileProblem_ = contents.error;
       showMessage("The preset file cannot be read (" + contents.error.reason +
-                      "). Presets are not saved until it can be read.",
+                      ").\nPresets are not saved until it can be read.",
                   contents.error.text());
       return false;
   }

@@ -356,9 +356,9 @@ TEST_F(PresetTest, AFileThatCannotBeReadIsNeverReplaced) {
     ConstructorScreen& s = open();
     const std::string reason = std::strerror(c.code);
     EXPECT_TRUE(s.create->SaveZaradsList.empty());
-    EXPECT_EQ(s.message(), "The preset file cannot be read (" + reason + "). Presets are not saved until it can be read.");
+    EXPECT_EQ(s.message(), "The preset file cannot be read (" + reason + ").\nPresets are not saved until it can be read.");
     s.save("new");
-    EXPECT_EQ(s.message(), "Could not save the preset: the preset file cannot be read (" + reason + ").");
+    EXPECT_EQ(s.message(), "Could not save the preset:\nthe preset file cannot be read (" + reason + ").");
     EXPECT_TRUE(s.create->SaveZaradsList.empty());
     EXPECT_TRUE(s.plates().empty());
     EXPECT_EQ(std::filesystem::symlink_status(presetPath()).type(), kind);
@@ -380,7 +380,7 @@ TEST_F(PresetTest, EveryDamagedFileIsKeptAsideOnce) {
   const auto aside = [&](const std::string& suffix) { return readFileBytes(presetPath().string() + suffix); };
   writeBytes(first);
   ConstructorScreen& s = open();
-  EXPECT_EQ(s.message(), "The preset file was damaged. It is kept as FireworksSave.dat.unreadable; new presets start a new file.");
+  EXPECT_EQ(s.message(), "The preset file was damaged and is kept as\nFireworksSave.dat.unreadable. New presets start afresh.");
   EXPECT_EQ(aside(".unreadable"), first);
   s.save("fresh");
   EXPECT_EQ(s.message(), "");
@@ -388,7 +388,7 @@ TEST_F(PresetTest, EveryDamagedFileIsKeptAsideOnce) {
   writeBytes(second);
   restart();
   ConstructorScreen& again = restart();
-  EXPECT_EQ(again.message(), "The preset file was damaged. It is kept as FireworksSave.dat.unreadable-2; new presets start a new file.");
+  EXPECT_EQ(again.message(), "The preset file was damaged and is kept as\nFireworksSave.dat.unreadable-2. New presets start afresh.");
   EXPECT_EQ(aside(".unreadable"), first);
   EXPECT_EQ(aside(".unreadable-2"), second);
   EXPECT_FALSE(std::filesystem::exists(presetPath().string() + ".unreadable-3"));

@@ -42,7 +42,7 @@ TEST_F(ShareTest, ACopiedBatteryPastesIntoAnotherRunUnderItsName) {
   EXPECT_EQ(other.buttons[4]->Eff1->picture, other.create->Effects[3]);
   EXPECT_EQ(other.buttons[4]->Eff2->color, other.create->Colors[2]);
   EXPECT_EQ(other.create->SaveText->text, "Golden night");
-  EXPECT_EQ(other.message(), "Loaded the shared battery \"Golden night\". Tap SAVE to keep it.");
+  EXPECT_EQ(other.message(), "Loaded the shared battery \"Golden night\".\nTap SAVE to keep it.");
   EXPECT_TRUE(other.create->SaveZaradsList.empty());
   EXPECT_FALSE(std::filesystem::exists(presetPath()));
   // One tap keeps it as a preset.
@@ -113,7 +113,7 @@ TEST_F(ShareTest, ABadCodeChangesNothingAndSaysWhy) {
 TEST_F(ShareTest, ACodeGivenBeforeTheScreenIsUpOpensOnThePresetPanel) {
   const std::string good = encodeBatteryCode({"From a link", edited()});
   const std::pair<std::string, std::string> cases[] = {
-      {good, "Loaded the shared battery \"From a link\". Tap SAVE to keep it."},
+      {good, "Loaded the shared battery \"From a link\".\nTap SAVE to keep it."},
       {good.substr(0, 50), batteryCodeMessage(BatteryCodeError::Damaged)},
   };
   for (const auto& [code, message] : cases) {
