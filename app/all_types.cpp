@@ -18,6 +18,7 @@
 #include "platform/scene/type_info.h"
 #include "platform/sound/sound_source.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/ui_back_key.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_canvas.h"
 #include "platform/ui/ui_group.h"
@@ -30,6 +31,7 @@
 #include "shell/fps.h"
 #include "shell/catalog_pages.h"
 #include "shell/light_hint.h"
+#include "shell/replay_offer.h"
 #include "shell/menu.h"
 #include "platform/ui/ui_panel_toggle.h"
 #include "platform/ui/ui_row_layout.h"
@@ -54,6 +56,9 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<EmitterLight>();
   r.add<SoundSource>();
   r.add<UiRect>();
+  r.add<UiLandscapeRect>();
+  r.add<UiSafeArea>();
+  r.add<UiBackKey>();
   r.add<UiImage>();
   r.add<UiText>();
   r.add<UiGroup>();
@@ -80,6 +85,7 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<ClipButton>();
   r.add<CatalogPages>();
   r.add<LightHint>();
+  r.add<ReplayOffer>();
   r.add<UiRowLayout>();
   r.add<UiPanelToggle>();
   registerAerialTypes(r);

@@ -27,8 +27,11 @@
 #include "platform/storage/preferences.h"
 #include "platform/core/scene_loading.h"
 #include "platform/input/tap_picker.h"
+#include "platform/ui/ui_back_key.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_drawing.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 #include "platform/ui/ui_event_system.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_rect.h"
@@ -91,6 +94,33 @@ std::string callByScript(World& world, const ScriptAction& a) {
   c->call(a.method, a.arg);
   return {};
 }
+
+// Every UI element that draws something, with its rectangle on screen and, for labels, the
+// box of its text: what a layout check reads.
+nlohmann::json uiLayoutJson(World& world, const Screen& screen) {
+  nlohmann::json elements = nlohmann::json::array();
+  auto box = [](glm::vec2 a, glm::vec2 b) { return nlohmann::json::array({a.x, a.y, b.x, b.y}); };
+  for (const UiElement& e : layoutUi(world, {float(screen.width), float(screen.height)})) {
+    const UiImage* img = e.node->get<UiImage>();
+    const UiText* text = e.node->get<UiText>();
+    const bool drawsImage = img && img->enabled() && img->displayColor().a * e.alpha > 0.0f;
+    const bool drawsText = text && text->enabled() && !text->text.empty() && text->color.a * e.alpha > 0.0f;
+    if (!drawsImage && !drawsText) continue;
+    const glm::vec2 lo = glm::max(e.screenMin, glm::vec2(e.clip.x, e.clip.y));
+    const glm::vec2 hi = glm::min(e.screenMax, glm::vec2(e.clip.z, e.clip.w));
+    if (hi.x <= lo.x || hi.y <= lo.y) continue;  // scrolled out of its view
+    nlohmann::json j = {{"path", e.node->path()}, {"rect", box(e.screenMin, e.screenMax)}, {"shown", box(lo, hi)}};
+    if (drawsText) {
+      const TextBox t = labelBox(e, *text);
+      j["text"] = text->text;
+      j["textBox"] = box(t.min, t.max);
+    }
+    if (e.node->get<UiButton>()) j["button"] = true;
+    elements.push_back(std::move(j));
+  }
+  return {{"screen", {screen.width, screen.height}}, {"elements", elements}};
+}
+
 
 // The one script file a run reads must not be the trace it writes over.
 bool sameFile(const std::string& a, const std::string& b) {
@@ -246,6 +276,10 @@ double Application::minimumFrameSeconds() const {
   return 1.0 / control_->targetFps;
 }
 void Application::quit() { control_->quitting = true; }
+
+void Application::backKey() {
+  if (pressBackKey(world_) == BackKeyResult::Unmarked) quit();
+}
 void Application::stopWith(int exitCode) {
   exitCode_ = exitCode;
   quit();
@@ -454,6 +488,12 @@ void Application::hookScript() {
     if (submit) ui_->submit();
   };
   hooks.warn = [](const std::string& m) { std::cerr << "fireworks: " << m << "\n"; };
+  hooks.back = [this] { backKey(); };
+  hooks.layout = [this](const std::string& name) {
+    nlohmann::json j = uiLayoutJson(world_, *screen_);
+    j["name"] = name;
+    world_.trace("ui_layout", std::move(j));
+  };
   std::vector<ScriptAction> actions = script_->actions();
   script_.emplace(std::move(actions), hooks);
 }

@@ -74,6 +74,9 @@ class Application {
   // window whose buffer swap does not wait for the display does not spin.
   double minimumFrameSeconds() const;
   void quit();
+  // The back key (Escape, a phone's back button): one screen back; quits only where the screen
+  // shown has no way back (the main menu's own back is its exit button).
+  void backKey();
   // With --clip-capture, what a tap on the capture button does. Without a handler the app keeps
   // the last 10 s of pictures and sound and writes them (the desktop); a browser shell sets one
   // that hands the request to the page's recorder and returns the line shown by the button.

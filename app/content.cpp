@@ -8,6 +8,7 @@
 #include "app/all_types.h"
 #include "platform/core/json_nesting.h"
 #include "platform/graphics/material.h"
+#include "platform/render/texture_gen.h"
 #include "platform/scene/data_error.h"
 #include "platform/ui/picture.h"
 
@@ -62,7 +63,7 @@ void Content::registerAssetKinds() {
       std::fprintf(stderr, "fireworks: no picture file %s\n", (dataDir_ / name).string().c_str());
       return std::make_shared<Picture>(Picture{name, ""});
     }
-    return std::make_shared<Picture>(Picture{name, name});
+    return std::make_shared<Picture>(Picture{name, name, {0.0f, 0.0f, 1.0f, 1.0f}, generatedSliceBorder(name)});
   });
   assets_.registerKind("material", [](const std::string&, std::string& why) -> std::shared_ptr<const void> {
     why = "not in data/materials.json";

@@ -136,7 +136,8 @@ class WindowEvents {
           if (ui.wantsTextInput() && e.key.keysym.sym == SDLK_BACKSPACE) ui.backspace();
           if (ui.wantsTextInput() && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
             ui.submit();
-          if (e.key.keysym.sym == SDLK_ESCAPE && !ui.wantsTextInput()) app.quit();
+          if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !ui.wantsTextInput())
+            app.backKey();
           break;
         default:
           break;

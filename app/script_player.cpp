@@ -115,6 +115,11 @@ std::optional<std::vector<ScriptAction>> parseScript(const nlohmann::json& j, st
         a.fromDistance = readDistance(e, "from");
         a.toDistance = readDistance(e, "to");
         a.seconds = readSeconds(e, "seconds", 0.3, false);
+      } else if (what == "back") {
+        a.kind = ScriptAction::Kind::Back;
+      } else if (what == "layout") {
+        a.kind = ScriptAction::Kind::Layout;
+        a.name = readString(e, "name");
       } else if (what == "screenshot") {
         a.kind = ScriptAction::Kind::Screenshot;
         a.name = readString(e, "name");
@@ -135,7 +140,7 @@ std::optional<std::vector<ScriptAction>> parseScript(const nlohmann::json& j, st
         }
       } else {
         throw ScriptError{"unknown action \"" + what +
-                          "\" (tap, tapNode, tapItem, drag, pinch, screenshot, call, type)"};
+                          "\" (tap, tapNode, tapItem, drag, pinch, screenshot, call, type, back, layout)"};
       }
       if (a.seconds <= 0) throw ScriptError{"\"seconds\" must be positive"};
       out.push_back(std::move(a));
@@ -227,6 +232,12 @@ void ScriptPlayer::frame(double now, TouchTracker& touches) {
         break;
       case ScriptAction::Kind::Type:
         if (hooks_.type) hooks_.type(a.text, a.submit);
+        break;
+      case ScriptAction::Kind::Back:
+        if (hooks_.back) hooks_.back();
+        break;
+      case ScriptAction::Kind::Layout:
+        if (hooks_.layout) hooks_.layout(a.name);
         break;
       case ScriptAction::Kind::Call:
         if (hooks_.call && error_.empty())

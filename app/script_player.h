@@ -22,12 +22,16 @@ class TouchTracker;
 //    {"at": 5.0, "do": "pinch", "center": [640, 360], "from": 120, "to": 360, "seconds": 0.5},
 //    {"at": 6.0, "do": "screenshot", "name": "orbit"},
 //    {"at": 7.0, "do": "call", "path": "Menu", "component": "Menu", "method": "CreatePyro", "arg": 4},
-//    {"at": 8.0, "do": "type", "text": "Golden night", "submit": true}]
+//    {"at": 8.0, "do": "type", "text": "Golden night", "submit": true},
+//    {"at": 9.0, "do": "back"},
+//    {"at": 9.5, "do": "layout", "name": "menu"}]
 //
+// "back" presses the back key (Escape). "layout" writes a `ui_layout` trace event with the
+// screen size and the rectangle of every UI element shown, so a run can check its layout.
 // "at" is running time in seconds. Positions are pixels, origin top left. A tapNode may say
 // "optional": true for a node that may not be there (a dialog shown only on first start).
 struct ScriptAction {
-  enum class Kind { Tap, TapNode, TapItem, Drag, Pinch, Screenshot, Call, Type };
+  enum class Kind { Tap, TapNode, TapItem, Drag, Pinch, Screenshot, Call, Type, Back, Layout };
   Kind kind;
   size_t entry = 0;  // its place in the script, for messages
   double at = 0.0;
@@ -56,6 +60,8 @@ class ScriptPlayer {
     // Empty when the call was made, else what is missing or wrong.
     std::function<std::string(const ScriptAction&)> call;
     std::function<void(const std::string& text, bool submit)> type;
+    std::function<void()> back;
+    std::function<void(const std::string& name)> layout;
     std::function<void(const std::string& message)> warn;
   };
   ScriptPlayer(std::vector<ScriptAction> actions, Hooks hooks);

@@ -5,6 +5,9 @@
 #include "platform/scene/world.h"
 
 namespace fw {
+namespace {
+constexpr double kWindowSeconds = 1.0;
+}
 
 void FPS::reflect(TypeBuilder<FPS>& t) {
   t.base<Component>();
@@ -13,8 +16,24 @@ void FPS::reflect(TypeBuilder<FPS>& t) {
 }
 
 void FPS::update() {
-  const double seconds = time();
-  if (seconds > 0.0) avgFrameRate = int(float(world().clock().frameCount()) / float(seconds));
+  const float frame = dt();
+  if (frame > 0.0f) {
+    if (count_ == kMaxFrames) {
+      windowSeconds_ -= frames_[first_];
+      first_ = (first_ + 1) % kMaxFrames;
+      --count_;
+    }
+    frames_[(first_ + count_) % kMaxFrames] = frame;
+    ++count_;
+    windowSeconds_ += frame;
+    // Keep just enough of the newest frames to cover the window.
+    while (count_ > 1 && windowSeconds_ - frames_[first_] >= kWindowSeconds) {
+      windowSeconds_ -= frames_[first_];
+      first_ = (first_ + 1) % kMaxFrames;
+      --count_;
+    }
+    avgFrameRate = int(double(count_) / windowSeconds_);
+  }
   if (UiText* label = text.get()) label->text = std::to_string(avgFrameRate) + " FPS";
 }
 

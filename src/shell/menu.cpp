@@ -7,6 +7,7 @@
 #include "platform/storage/preferences.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_text.h"
 #include "shell/pyrotechnics.h"
 
 namespace fw {
@@ -34,6 +35,8 @@ void Menu::reflect(TypeBuilder<Menu>& t) {
   t.field("AutoZoomOn", &Menu::AutoZoomOn);
   t.field("AutoZoomOff", &Menu::AutoZoomOff);
   t.field("Ads", &Menu::Ads);
+  t.field("PyroNames", &Menu::PyroNames);
+  t.field("PyroInfo", &Menu::PyroInfo);
   t.method("GoSubMenu", &Menu::GoSubMenu);
   t.method("GoMainMenu", &Menu::GoMainMenu);
   t.method("CreatePyro", &Menu::CreatePyro);
@@ -45,6 +48,11 @@ void Menu::reflect(TypeBuilder<Menu>& t) {
 
 void Menu::setShown(const Ref<Node>& panel, bool shown) {
   if (Node* n = panel.get()) n->setActive(shown);
+}
+
+void Menu::setLabel(Node& button, const char* child, const std::string& text) {
+  if (Node* n = button.find(child))
+    if (UiText* label = n->get<UiText>()) label->text = text;
 }
 
 void Menu::start() {
@@ -63,6 +71,8 @@ void Menu::start() {
       Node& button = world().instantiateUnder(*prefab, content->child(p));
       if (UiRect* rect = button.get<UiRect>()) rect->anchoredPosition = ButtonsPos[size_t(k)];
       if (UiImage* img = button.getInChildren<UiImage>()) img->picture = PyroList[entry]->_sprite;
+      setLabel(button, "Name", entry < PyroNames.size() ? PyroNames[entry] : std::string());
+      setLabel(button, "Info", entry < PyroInfo.size() ? PyroInfo[entry] : std::string());
       if (UiButton* b = button.getInChildren<UiButton>()) {
         Ref<Menu> self(this);
         b->addListener([self, entry] {
@@ -91,6 +101,7 @@ void Menu::CreatePyro(int i) {
   Node& clone = world().instantiate(entry.node(), {0.0f, entry._height, 0.0f}, glm::quat(1, 0, 0, 0));
   Pyrotechnics* item = clone.get<Pyrotechnics>();
   PyroObj = item;
+  PyroIndex = i;
   CameraController* rig = Camera.get();
   if (rig) {
     rig->TargetLupa = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -33,6 +34,7 @@ class Menu : public Component {
   std::vector<glm::vec2> ButtonsPos;
   Ref<CameraController> Camera;
   Ref<Pyrotechnics> PyroObj;
+  int PyroIndex = -1;  // the catalog entry of PyroObj
   bool AutoZoom = true;
   Ref<UiImage> AutoZoomButton;
   // Further auto-zoom buttons (the constructor's) whose icons show the same setting.
@@ -40,6 +42,10 @@ class Menu : public Component {
   PicturePtr AutoZoomOn;
   PicturePtr AutoZoomOff;
   Ref<EmAds> Ads;
+  // What each catalog button says under its picture, by catalog entry: the item's name and a
+  // line about it; shown by the button's "Name" and "Info" labels.
+  std::vector<std::string> PyroNames;
+  std::vector<std::string> PyroInfo;
 
   void GoSubMenu(int i);
   void GoMainMenu(int i);
@@ -58,6 +64,7 @@ class Menu : public Component {
 
   // Whether the item in play wanted to zoom out when it was placed, before the user's setting.
   bool pyroWantsZoom_ = false;
+  static void setLabel(Node& button, const char* child, const std::string& text);
 };
 
 }  // namespace fw

@@ -91,22 +91,30 @@ TEST_F(LoaderScene, AsksForTheMainSceneOneSecondAfterItsFirstFrameAndOnlyOnce) {
   EXPECT_EQ(loading->scenes.size(), 1u);
 }
 
-TEST(FrameRateReadout, ShowsTheAverageSinceTheStartTruncated) {
+TEST(FrameRateReadout, ShowsTheRateOfTheLastSecondTruncated) {
   World world;
   UiText& label = world.createNode("Readout").add<UiText>();
   FPS& fps = world.createNode("FPS").add<FPS>();
   fps.text = &label;
   world.step(0.0);
   EXPECT_EQ(label.text, "0 FPS");  // no time has passed yet
-  world.clock().setFixedFrameTime(0.03);  // 33.3 frames per second
-  for (int i = 0; i < 99; ++i) world.step();
-  // 100 frames in 2.97 s: 33.67, shown as 33.
-  EXPECT_EQ(fps.avgFrameRate, 33);
-  EXPECT_EQ(label.text, "33 FPS");
-  // A slow stretch moves a long-run average only a little.
-  world.clock().setFixedFrameTime(0.1);
-  world.step();
-  EXPECT_EQ(label.text, "32 FPS");
+  // Each stretch runs for over a second, so the readout shows that stretch's rate alone.
+  struct Stretch {
+    double frameTime;
+    int frames;
+    const char* shown;
+  } stretches[] = {
+      {0.03, 99, "33 FPS"},   // 33.3 frames per second, truncated
+      {0.1, 12, "10 FPS"},    // a drop shows within the second after it, however long the run before
+      {0.02, 60, "50 FPS"},   // and so does the recovery
+      {1.0 / 144.0, 200, "144 FPS"},
+  };
+  for (const Stretch& s : stretches) {
+    world.clock().setFixedFrameTime(s.frameTime);
+    for (int i = 0; i < s.frames; ++i) world.step();
+    EXPECT_EQ(label.text, s.shown) << "frame time " << s.frameTime;
+  }
+  EXPECT_EQ(fps.avgFrameRate, 144);
 }
 
 }  // namespace

@@ -77,6 +77,59 @@ glm::vec2 TextLayout::measure(std::string_view text, float pixelSize, bool bold,
   return glm::vec2(width, height);
 }
 
+std::string TextLayout::wrap(std::string_view text, float maxWidth, float pixelSize, bool bold) const {
+  if (!atlas_.ok()) return std::string(text);
+  const FontAtlas::Face face = bold ? FontAtlas::Bold : FontAtlas::Regular;
+  const float s = pixelSize * scale_ / atlas_.bakeSize();
+  std::string out;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    const std::string_view paragraph = text.substr(start, end == std::string_view::npos ? end : end - start);
+    std::string line;
+    size_t i = 0;
+    while (i < paragraph.size()) {
+      const size_t space = paragraph.find(' ', i);
+      const std::string_view word = paragraph.substr(i, space == std::string_view::npos ? space : space - i);
+      const std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+      if (!line.empty() && lineWidth(candidate, face, s) > maxWidth) {
+        out += line + "\n";
+        line = std::string(word);
+      } else {
+        line = candidate;
+      }
+      if (space == std::string_view::npos) break;
+      i = space + 1;
+    }
+    out += line;
+    if (end == std::string_view::npos) break;
+    out += "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string TextLayout::ellipsize(std::string_view text, float maxWidth, float pixelSize, bool bold) const {
+  if (!atlas_.ok()) return std::string(text);
+  const FontAtlas::Face face = bold ? FontAtlas::Bold : FontAtlas::Regular;
+  const float s = pixelSize * scale_ / atlas_.bakeSize();
+  if (lineWidth(text, face, s) <= maxWidth) return std::string(text);
+  static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  // Cut at code-point boundaries only, dropping trailing blanks before the ellipsis.
+  std::vector<size_t> cuts;
+  for (size_t i = 0; i < text.size();) {
+    decodeUtf8(text, i);
+    cuts.push_back(i);
+  }
+  for (size_t k = cuts.size(); k-- > 0;) {
+    std::string head(text.substr(0, cuts[k]));
+    while (!head.empty() && head.back() == ' ') head.pop_back();
+    head += kEllipsis;
+    if (lineWidth(head, face, s) <= maxWidth) return head;
+  }
+  return std::string(kEllipsis);
+}
+
 TextBox TextLayout::layout(std::string_view text, glm::vec2 position, const TextStyle& style,
                            std::vector<UiQuad>& out) const {
   TextBox box{position, position};

@@ -3,6 +3,7 @@
 // left/centre/right alignment, a choice of vertical anchor, optional soft shadow. Sizes are
 // in reference pixels times the layout's scale, so one layout written for a 720-pixel-high
 // screen reads the same on a phone or a 4K window (see screenScale). No GL here.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,13 @@ class TextLayout {
   // Width of the longest line and height of the block (first line's ascent to last line's
   // descent), in screen pixels.
   glm::vec2 measure(std::string_view text, float pixelSize, bool bold = false, float lineSpacing = 1.0f) const;
+
+  // `text` with line breaks put between words so that no line is wider than `maxWidth` screen
+  // pixels; a single word wider than that gets a line of its own. Given breaks stay.
+  std::string wrap(std::string_view text, float maxWidth, float pixelSize, bool bold = false) const;
+  // `text` cut to its longest start that fits `maxWidth` with an ellipsis after it; the text
+  // itself when it fits.
+  std::string ellipsize(std::string_view text, float maxWidth, float pixelSize, bool bold = false) const;
 
   // Appends the quads of `text` with its anchor point at `position`; returns the text's box.
   TextBox layout(std::string_view text, glm::vec2 position, const TextStyle& style, std::vector<UiQuad>& out) const;

@@ -27,6 +27,9 @@ bool isGeneratedTexture(std::string_view name);
 
 // The named texture, or an empty image when the name is not one of ours.
 Image generateTexture(std::string_view name);
+// The nine-slice border (Picture::border) of a generated UI shape whose corners must not
+// stretch: rounded buttons and panels; 0 for everything else.
+float generatedSliceBorder(std::string_view name);
 
 // Magenta and black checks: what an unknown texture name shows, so it is seen at once.
 Image fallbackTexture();

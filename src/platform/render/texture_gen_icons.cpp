@@ -89,3 +89,14 @@ Image uiShape(std::string_view name, int size) {
 }
 
 }  // namespace fw::texgen
+
+namespace fw {
+
+float generatedSliceBorder(std::string_view name) {
+  // Each covers the shape's corner radius and its inset from the texture's edge.
+  if (name == "ui_button") return 0.25f;
+  if (name == "ui_panel") return 0.15f;
+  return 0.0f;
+}
+
+}  // namespace fw

@@ -38,6 +38,7 @@ class World {
   const Clock& clock() const { return clock_; }
   Random& random() { return random_; }
   Scheduler& scheduler() { return scheduler_; }
+  const Scheduler& scheduler() const { return scheduler_; }
 
   // Runs one frame; `measuredDt` is ignored when the clock has a fixed frame time.
   void step(double measuredDt = 1.0 / 60.0);

@@ -36,6 +36,29 @@ void addClipped(std::vector<UiQuad>& out, UiQuad q, const glm::vec4& clip) {
   if (clipQuad(q, clip)) out.push_back(std::move(q));
 }
 
+// Nine quads: the corners keep the picture's own proportions, the edges stretch one way and
+// the middle both.
+void drawSliced(const UiQuad& whole, float border, const glm::vec4& clip, std::vector<UiQuad>& out) {
+  const glm::vec2 size = whole.max - whole.min;
+  const float b = std::clamp(border, 0.0f, 0.5f);
+  const float corner = b * std::min(size.x, size.y);
+  const float xs[4] = {whole.min.x, whole.min.x + corner, whole.max.x - corner, whole.max.x};
+  const float ys[4] = {whole.min.y, whole.min.y + corner, whole.max.y - corner, whole.max.y};
+  const glm::vec2 uvSize = whole.uvMax - whole.uvMin;
+  const float us[4] = {whole.uvMin.x, whole.uvMin.x + b * uvSize.x, whole.uvMax.x - b * uvSize.x, whole.uvMax.x};
+  const float vs[4] = {whole.uvMin.y, whole.uvMin.y + b * uvSize.y, whole.uvMax.y - b * uvSize.y, whole.uvMax.y};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      UiQuad q = whole;
+      q.min = {xs[i], ys[j]};
+      q.max = {xs[i + 1], ys[j + 1]};
+      q.uvMin = {us[i], vs[j]};
+      q.uvMax = {us[i + 1], vs[j + 1]};
+      addClipped(out, std::move(q), clip);
+    }
+}
+
 void drawImage(const UiElement& e, const UiImage& img, std::vector<UiQuad>& out) {
   UiQuad q;
   q.min = e.screenMin;
@@ -43,17 +66,20 @@ void drawImage(const UiElement& e, const UiImage& img, std::vector<UiQuad>& out)
   q.color = img.displayColor();
   q.color.a *= e.alpha;
   if (q.color.a <= 0.0f) return;
-  if (const Picture* p = img.picture.get()) {
+  const Picture* p = img.picture.get();
+  if (p) {
     q.texture.name = p->texture;
     q.uvMin = {p->uv.x, p->uv.y};
     q.uvMax = {p->uv.z, p->uv.w};
   }
+  if (p && p->border > 0.0f) {
+    drawSliced(q, p->border, e.clip, out);
+    return;
+  }
   addClipped(out, std::move(q), e.clip);
 }
 
-// Returns the text's box in pixels.
-TextBox drawText(const UiElement& e, const UiText& text, std::vector<UiQuad>& out) {
-  const TextLayout layout(FontAtlas::defaultAtlas(), e.scale);
+TextStyle labelStyle(const UiElement& e, const UiText& text) {
   TextStyle style;
   style.pixelSize = text.fontSize;
   style.color = text.color;
@@ -61,15 +87,28 @@ TextBox drawText(const UiElement& e, const UiText& text, std::vector<UiQuad>& ou
   style.align = text.align;
   style.anchor = TextAnchor::Middle;
   style.bold = text.bold;
+  return style;
+}
+
+glm::vec2 labelAnchor(const UiElement& e, const UiText& text) {
   const float y = 0.5f * (e.screenMin.y + e.screenMax.y);
   float x = 0.5f * (e.screenMin.x + e.screenMax.x);
   if (text.align == TextAlign::Left) x = e.screenMin.x;
   if (text.align == TextAlign::Right) x = e.screenMax.x;
+  return {x, y};
+}
+
+// Returns the text's box in pixels.
+TextBox drawText(const UiElement& e, const UiText& text, std::vector<UiQuad>& out) {
+  const TextLayout layout(FontAtlas::defaultAtlas(), e.scale);
+  const TextStyle style = labelStyle(e, text);
+  const glm::vec2 at = labelAnchor(e, text);
   std::vector<UiQuad> glyphs;
-  const TextBox box = layout.layout(text.text, {x, y}, style, glyphs);
+  const std::string shown = text.displayedText(layout, e.screenMax.x - e.screenMin.x);
+  const TextBox box = layout.layout(shown, at, style, glyphs);
   if (style.color.a > 0.0f)
     for (UiQuad& q : glyphs) addClipped(out, std::move(q), e.clip);
-  if (text.text.empty()) return TextBox{{x, y}, {x, y}};
+  if (text.text.empty()) return TextBox{at, at};
   return box;
 }
 
@@ -88,6 +127,11 @@ void drawCaret(const UiElement& e, const UiText& text, const TextBox& box, doubl
 }
 
 }  // namespace
+
+TextBox labelBox(const UiElement& e, const UiText& text) {
+  std::vector<UiQuad> glyphs;
+  return drawText(e, text, glyphs);
+}
 
 void drawUi(World& world, DrawList& out, int screenWidth, int screenHeight) {
   const UiEventSystem* events = world.service<UiEventSystem>();

@@ -23,6 +23,7 @@ struct LayoutWalk {
     root.scale = canvas.scaleFactor(screen);
     const glm::vec2 size = screen / root.scale;
     root.canvasRect = {0.0f, 0.0f, size.x, size.y};
+    root.canvasSize = size;
     visit(n, root, false);
   }
 
@@ -31,8 +32,7 @@ struct LayoutWalk {
     if (!n.activeSelf()) return;
     UiElement e = parent;
     e.node = &n;
-    if (placeOwnRect)
-      if (const UiRect* r = n.get<UiRect>()) e.canvasRect = r->rectIn(parent.canvasRect);
+    if (placeOwnRect) e.canvasRect = placeRect(n, parent.canvasRect, parent.canvasSize);
     if (const UiGroup* g = n.get<UiGroup>()) {
       e.alpha *= g->alpha;
       e.raycasts = e.raycasts && g->blocksRaycasts;

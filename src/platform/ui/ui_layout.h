@@ -17,6 +17,7 @@ struct UiElement {
   glm::vec4 canvasRect{0.0f};  // canvas units, origin bottom left: min x, min y, max x, max y
   glm::vec2 screenMin{0.0f};   // pixels, origin top left
   glm::vec2 screenMax{0.0f};
+  glm::vec2 canvasSize{0.0f};  // the whole canvas it lies on, canvas units
   float scale = 1.0f;          // pixels per canvas unit
   float alpha = 1.0f;          // product of the panel groups' alphas
   bool raycasts = true;        // every panel group above lets touches reach it

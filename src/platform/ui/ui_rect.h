@@ -26,4 +26,33 @@ class UiRect : public Component {
   bool contains(const glm::vec2& canvasPoint, const glm::vec2& canvasSize) const;
 };
 
+// Where a node's rectangle goes while its canvas is wider than tall: a second set of the
+// rectangle's values, used in place of the UiRect's own ones. What code moves at run time
+// (scrolling, sliding panels) belongs on the UiRect of a node without one of these.
+class UiLandscapeRect : public Component {
+  FW_COMPONENT(UiLandscapeRect)
+ public:
+  glm::vec2 anchorMin{0.5f, 0.5f};
+  glm::vec2 anchorMax{0.5f, 0.5f};
+  glm::vec2 pivot{0.5f, 0.5f};
+  glm::vec2 anchoredPosition{0.0f};
+  glm::vec2 sizeDelta{100.0f, 100.0f};
+};
+
+// A rectangle that keeps clear of the screen's edges: its parent's rectangle inset by `margin`
+// reference units on every side, and further by the screen's safe-area insets (notches, rounded
+// corners, system bars). Its UiRect values, if any, are not used.
+class UiSafeArea : public Component {
+  FW_COMPONENT(UiSafeArea)
+ public:
+  float margin = 24.0f;
+};
+
+// The rectangle of `node` inside `parent` (canvas units) on a canvas of `canvasSize` units,
+// honouring its UiLandscapeRect and UiSafeArea; the parent rectangle itself when the node
+// places nothing of its own.
+glm::vec4 placeRect(const Node& node, const glm::vec4& parent, glm::vec2 canvasSize);
+// The rectangle of `node` on its canvas, placed through every rectangle above it.
+glm::vec4 nodeRect(const Node& node, glm::vec2 canvasSize);
+
 }  // namespace fw

@@ -10,6 +10,19 @@ void UiText::reflect(TypeBuilder<UiText>& t) {
   t.field("align", &UiText::align);
   t.field("bold", &UiText::bold);
   t.field("raycastTarget", &UiText::raycastTarget);
+  t.field("overflow", &UiText::overflow);
+}
+
+std::string UiText::displayedText(const TextLayout& layout, float widthPixels) const {
+  switch (overflow) {
+    case TextOverflow::Wrap:
+      return layout.wrap(text, widthPixels, fontSize, bold);
+    case TextOverflow::Ellipsis:
+      return layout.ellipsize(text, widthPixels, fontSize, bold);
+    case TextOverflow::Overflow:
+      break;
+  }
+  return text;
 }
 
 }  // namespace fw

@@ -8,6 +8,13 @@
 
 namespace fw {
 
+// What a label does with a line wider than its rectangle.
+enum class TextOverflow : uint8_t {
+  Overflow = 0,  // runs past the edges
+  Wrap = 1,      // breaks between words onto more lines
+  Ellipsis = 2,  // is cut, with an ellipsis where it was cut
+};
+
 // A text label in its rectangle: centred vertically, aligned horizontally by `align`.
 // Labels let touches through unless they are made ray-cast targets.
 class UiText : public Component {
@@ -19,6 +26,10 @@ class UiText : public Component {
   TextAlign align = TextAlign::Center;
   bool bold = false;
   bool raycastTarget = false;
+  TextOverflow overflow = TextOverflow::Overflow;
+
+  // The text as drawn in a rectangle `widthPixels` wide, with `layout` at the label's scale.
+  std::string displayedText(const TextLayout& layout, float widthPixels) const;
 };
 
 }  // namespace fw
