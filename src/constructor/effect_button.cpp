@@ -9,6 +9,7 @@ void EffectButton::reflect(TypeBuilder<EffectButton>& t) {
   t.field("Select", &EffectButton::Select);
   t.field("Click", &EffectButton::Click);
   t.field("Img", &EffectButton::Img);
+  t.field("Mark", &EffectButton::Mark);
   t.method("Selected", &EffectButton::Selected);
 }
 
@@ -21,6 +22,7 @@ void EffectButton::onPointerDown(const PointerEvent&) {
 void EffectButton::Selected(bool s) {
   const float x = s ? 0.5f : 1.0f;
   if (Img) Img->crossFadeColor({x, x, x, 1.0f}, 0.1f, false);
+  if (Node* mark = Mark.get()) mark->setActive(s);
   Select = s;
 }
 

@@ -1,5 +1,7 @@
 #include "constructor/zarad_button.h"
 
+#include <algorithm>
+
 #include "constructor/charge_drawing.h"
 #include "constructor/create.h"
 #include "constructor/zarad_copy.h"
@@ -7,6 +9,12 @@
 #include "platform/ui/ui_event_system.h"
 
 namespace fw {
+namespace {
+// The change flash: full for a while (the panel may still be sliding in), then fading.
+constexpr float kFlashSeconds = 1.4f;
+constexpr float kFlashFadeSeconds = 0.8f;
+constexpr float kFlashBoost = 1.6f;
+}  // namespace
 
 void ZaradButton::reflect(TypeBuilder<ZaradButton>& t) {
   t.base<Selectable>();
@@ -15,6 +23,7 @@ void ZaradButton::reflect(TypeBuilder<ZaradButton>& t) {
   t.field("Eff1", &ZaradButton::Eff1);
   t.field("Eff2", &ZaradButton::Eff2);
   t.field("ZC", &ZaradButton::ZC);
+  t.field("Times", &ZaradButton::Times);
   t.method("Refresh", &ZaradButton::Refresh);
 }
 
@@ -24,7 +33,21 @@ void ZaradButton::start() {
 }
 
 void ZaradButton::Refresh() {
-  if (Create) drawCharge(*Create, Id, Eff1.get(), Eff2.get());
+  if (!Create || Id < 0 || size_t(Id) >= Create->ZaradsArray.size()) return;
+  drawCharge(*Create, Id, Eff1.get(), Eff2.get());
+  const ChargeRow& row = Create->ZaradsArray[size_t(Id)];
+  if (UiText* t = Times.get())
+    t->text = "at " + Create::IntToSting(row[ChargeColumn::kStartIn]) + " s\nfly " +
+              Create::IntToSting(row[ChargeColumn::kLifeTime]) + " s";
+  if (drawn_ && *drawn_ != row) flash_ = kFlashSeconds;
+  drawn_ = row;
+}
+
+void ZaradButton::update() {
+  if (flash_ <= 0.0f) return;
+  flash_ = std::max(0.0f, flash_ - dt());
+  const float k = 1.0f + kFlashBoost * std::min(1.0f, flash_ / kFlashFadeSeconds);
+  if (UiImage* img = get<UiImage>()) img->crossFadeColor({k, k, k, 1.0f}, 0.0f, false);
 }
 
 // A press shows the pressed look but leaves the UI selection alone.

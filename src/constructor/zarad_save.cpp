@@ -10,13 +10,37 @@ void ZaradSave::reflect(TypeBuilder<ZaradSave>& t) {
   t.base<Selectable>();
   t.field("NameText", &ZaradSave::NameText);
   t.field("Create", &ZaradSave::Create);
+  t.field("ConfirmText", &ZaradSave::ConfirmText);
+  t.field("ConfirmSeconds", &ZaradSave::ConfirmSeconds);
   t.method("Delete", &ZaradSave::Delete);
+  t.method("AskDelete", &ZaradSave::AskDelete);
 }
 
 int ZaradSave::index() const { return int(node().siblingIndex()); }
 
 void ZaradSave::onUiClick(const PointerEvent&) {
   if (Create) Create->Load(index());
+}
+
+void ZaradSave::AskDelete() {
+  if (asking()) {
+    showAsking(false);
+    Delete();
+    return;
+  }
+  askLeft_ = ConfirmSeconds;
+  showAsking(true);
+}
+
+void ZaradSave::showAsking(bool on) {
+  if (!on) askLeft_ = 0.0f;
+  if (UiText* t = ConfirmText.get()) t->node().setActive(on);
+}
+
+void ZaradSave::update() {
+  if (!asking()) return;
+  askLeft_ -= dt();
+  if (!asking()) showAsking(false);
 }
 
 void ZaradSave::Delete() {

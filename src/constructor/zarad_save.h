@@ -7,19 +7,29 @@ namespace fw {
 class Create;
 
 // One stored preset on the preset panel. Its position among the plates is the preset's index
-// in the list, so the plates hold nothing else and stay in list order.
+// in the list, so the plates hold nothing else and stay in list order. Its delete control asks
+// first: `AskDelete` turns it into "DELETE?" (`ConfirmText`) for `ConfirmSeconds`, and only a
+// second tap in that time deletes.
 class ZaradSave : public Selectable, public UiClickHandler {
   FW_COMPONENT(ZaradSave)
  public:
   Ref<UiText> NameText;
   Ref<fw::Create> Create;
+  Ref<UiText> ConfirmText;
+  float ConfirmSeconds = 3.0f;
 
   // Removes the preset and this plate.
   void Delete();
+  // The delete control's tap: asks, or deletes when already asked.
+  void AskDelete();
+  bool asking() const { return askLeft_ > 0.0f; }
+  void update() override;
   void onUiClick(const PointerEvent& e) override;
 
  private:
   int index() const;
+  void showAsking(bool on);
+  float askLeft_ = 0.0f;
 };
 
 }  // namespace fw

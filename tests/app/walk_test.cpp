@@ -74,7 +74,7 @@ TEST_F(WalkTest, MenuSubMenuItemTapOrbitZoomAndBack) {
   };
   EXPECT_EQ(count("scene", "event", "scene"), 2);
   EXPECT_TRUE(clicked("Canvas/MenuPanel/MainMenu/Single"));
-  EXPECT_TRUE(clicked("Canvas/MenuPanel/Catalog/Content/Page0/CatalogButton"));
+  EXPECT_TRUE(clicked("Canvas/MenuPanel/Catalog/Pages/Content/Page0/CatalogButton"));
   EXPECT_TRUE(clicked("Canvas/GamePanel/Zoom"));
   EXPECT_TRUE(clicked("Canvas/GamePanel/Back"));
   EXPECT_EQ(count("clone", "name", "RocketCrackle"), 1);

@@ -130,8 +130,8 @@ menu_panel = {"name": "MenuPanel", "components": [stretch(), image(None, (0.0, 0
     {"name": "MrtMenu", "active": False, "components": [stretch()], "children": [
         icon_button("Back", (0, 1), (110, -110), "icon_back", [call("Menu", "Menu", "GoMainMenu", 1)], back=True),
         button("Build", (0, 300), (760, 150), "BUILD YOUR OWN BATTERY",
-               [call("Canvas/ConstructorPanel", "UiPanelToggle", "Show")], amin=(0.5, 0), label_size=42,
-               color=(0.35, 0.22, 0.05, 0.92), wide=((1, 1), None, (-350, -80), (620, 110))),
+               [call("Canvas/ConstructorPanel", "UiPanelToggle", "Show")], amin=(0.5, 0), label_size=36,
+               color=(0.35, 0.22, 0.05, 0.92), wide=((1, 1), None, (-330, -80), (600, 110))),
     ]},
     {"name": "Catalog", "active": False, "components": [stretch()], "children": [
         label("Header", (0.5, 1), (0, -110), (640, 90), "SINGLE ITEMS", 64, bold=True,

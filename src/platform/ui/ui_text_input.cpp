@@ -31,6 +31,7 @@ void UiTextInput::start() { refresh(); }
 
 void UiTextInput::setText(const std::string& value) {
   text.clear();
+  cut_ = false;
   append(value);
 }
 
@@ -42,7 +43,10 @@ void UiTextInput::append(const std::string& utf8) {
     const unsigned char lead = static_cast<unsigned char>(utf8[i]);
     const bool control = lead < 0x20 || lead == 0x7F;
     if (!control) {
-      if (characterLimit > 0 && count >= size_t(characterLimit)) break;
+      if (characterLimit > 0 && count >= size_t(characterLimit)) {
+        cut_ = true;
+        break;
+      }
       text.append(utf8, i, len);
       ++count;
     }
@@ -56,6 +60,7 @@ void UiTextInput::backspace() {
   size_t cut = text.size() - 1;
   while (cut > 0 && isContinuationByte(text[cut])) --cut;
   text.erase(cut);
+  cut_ = false;
   refresh();
 }
 
@@ -71,7 +76,7 @@ bool UiTextInput::isFocused() const {
 }
 
 void UiTextInput::refresh() {
-  if (UiText* label = textComponent.get()) label->text = text;
+  if (UiText* label = textComponent.get()) label->text = cut_ ? text + "\xE2\x80\xA6" : text;
   if (UiText* hint = placeholder.get()) hint->node().setActive(text.empty());
 }
 

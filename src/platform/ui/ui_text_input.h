@@ -12,7 +12,8 @@ namespace fw {
 // A one-line text field. A press selects it for editing; typed text reaches it through the
 // event system (textInput, backspace, submit). Losing the selection, by submitting or by a
 // press elsewhere, ends the edit: `onEndEdit` is raised, then the run-time listeners with the
-// text. `textComponent` shows the text and `placeholder` is shown while it is empty.
+// text. `textComponent` shows the text and `placeholder` is shown while it is empty. Text cut at
+// the limit shows an ellipsis after it until the text gets shorter, so the cut is seen.
 class UiTextInput : public Selectable {
   FW_COMPONENT(UiTextInput)
  public:
@@ -34,11 +35,14 @@ class UiTextInput : public Selectable {
   // Called by the event system when the field loses the selection.
   void endEdit();
   bool isFocused() const;
+  // Typed or set text was cut at the limit.
+  bool wasCut() const { return cut_; }
 
   void start() override;
 
  private:
   void refresh();
+  bool cut_ = false;
   std::vector<std::function<void(const std::string&)>> endEditListeners_;
 };
 

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "app/application.h"
+
+namespace fw {
+namespace {
+
+// Every screen at every phone shape, walked as a user would (tests/app/screens_walk.json, written
+// for a 540x960 screen and stretched to each shape), with the UI's element rectangles written to
+// the trace at each stop. Shapes are run at half their pixel size: the layout depends on the
+// shape only, and small frames keep the run short.
+struct Shape {
+  const char* name;
+  int width, height;
+};
+
+class ScreensTest : public testing::TestWithParam<Shape> {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("fw_screens_" + std::string(GetParam().name) + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  // The ui_layout records of the walk, by name.
+  std::map<std::string, nlohmann::json> walk() {
+    const Shape s = GetParam();
+    std::ifstream in(std::filesystem::path(FW_TESTS_DIR) / "app" / "screens_walk.json");
+    nlohmann::json script = nlohmann::json::parse(in);
+    const float sx = float(s.width) / 540.0f, sy = float(s.height) / 960.0f;
+    for (auto& a : script)
+      for (const char* key : {"pos", "from", "to"})
+        if (a.contains(key)) a[key] = {a[key][0].get<float>() * sx, a[key][1].get<float>() * sy};
+    std::ofstream(dir / "script.json") << script.dump();
+    Options o;
+    o.headless = true;
+    o.width = s.width;
+    o.height = s.height;
+    o.seed = 5;
+    o.scriptFile = (dir / "script.json").string();
+    o.traceFile = (dir / "trace.jsonl").string();
+    o.dataDir = (dir / "user").string();
+    EXPECT_EQ(runApplication(o), 0);
+    std::map<std::string, nlohmann::json> out;
+    std::ifstream trace(dir / "trace.jsonl");
+    for (std::string line; std::getline(trace, line);) {
+      nlohmann::json e = nlohmann::json::parse(line);
+      if (e["event"] == "ui_layout") out[e["name"].get<std::string>()] = e;
+    }
+    return out;
+  }
+  std::filesystem::path dir;
+};
+
+struct Box {
+  float x0, y0, x1, y1;
+  static Box of(const nlohmann::json& j) { return {j[0], j[1], j[2], j[3]}; }
+  bool within(const Box& o, float slack) const {
+    return x0 >= o.x0 - slack && y0 >= o.y0 - slack && x1 <= o.x1 + slack && y1 <= o.y1 + slack;
+  }
+  bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  // Off `o` but for a sliver under a pixel (a panel slid just past the edge).
+  bool outside(const Box& o) const {
+    return std::min(x1, o.x1) - std::max(x0, o.x0) < 1.0f || std::min(y1, o.y1) - std::max(y0, o.y0) < 1.0f;
+  }
+};
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+const nlohmann::json* element(const nlohmann::json& layout, const std::string& pathTail) {
+  for (const auto& e : layout["elements"])
+    if (endsWith(e["path"].get<std::string>(), pathTail)) return &e;
+  return nullptr;
+}
+
+TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
+  const auto layouts = walk();
+  const std::vector<std::string> screens = {
+      "menu", "single page 1", "single page 2", "single page 3", "single page 4", "batteries by swipe",
+      "menu after back", "batteries", "item", "item lit", "show mode", "constructor", "charge", "presets",
+      "name typed", "help", "house ad", "house ad closable", "menu at last"};
+  for (const std::string& name : screens) ASSERT_TRUE(layouts.count(name)) << "no layout of " << name;
+
+  for (const auto& [name, layout] : layouts) {
+    const Box screen{0.0f, 0.0f, layout["screen"][0].get<float>(), layout["screen"][1].get<float>()};
+    for (const auto& e : layout["elements"]) {
+      const std::string path = e["path"];
+      const Box shown = Box::of(e["shown"]);
+      // What lies wholly off the screen is put away (the drag ghost between drags, a panel slid
+      // aside); what is on it must be there whole.
+      if (shown.outside(screen)) continue;
+      EXPECT_TRUE(shown.within(screen, 0.5f)) << name << ": " << path << " reaches outside the screen";
+      if (e.contains("textBox")) {
+        const Box text = Box::of(e["textBox"]);
+        EXPECT_TRUE(text.within(screen, 0.5f)) << name << ": the text of " << path << " runs off the screen";
+        // Text stays within its own rectangle's width (a button's label within the button).
+        const Box rect = Box::of(e["rect"]);
+        EXPECT_TRUE(text.x0 >= rect.x0 - 1.0f && text.x1 <= rect.x1 + 1.0f)
+            << name << ": the text \"" << e["text"].get<std::string>() << "\" of " << path << " is wider than it";
+      }
+    }
+  }
+
+  // Parts that must not cover each other, on the screens that show both.
+  struct Apart {
+    const char* screen;
+    const char* a;
+    const char* b;
+  } apart[] = {
+      {"menu", "MainMenu/Title", "MainMenu/Single"},       {"menu", "MainMenu/Title", "MainMenu/Batteries"},
+      {"menu", "MainMenu/Subtitle", "MainMenu/Single"},    {"menu", "MainMenu/Subtitle", "MainMenu/Batteries"},
+      {"menu", "MainMenu/Exit", "MainMenu/Privacy"},       {"batteries", "Catalog/Header", "MrtMenu/Build"},
+      {"batteries", "Catalog/Pages/Hint", "MrtMenu/Build"}, {"single page 1", "Catalog/Header", "SingleMenu/Back"},
+      {"constructor", "Create/Magazine", "Main/Background"}, {"constructor", "Create/MagazineLabel", "Main/Background"},
+      {"constructor", "Create/Magazine1", "Main/Background"}, {"constructor", "Create/Magazine2", "Main/Background"},
+      {"constructor", "Create/AutoZoom", "Main/Background"}, {"constructor", "Create/HelpButton", "Main/Background"},
+  };
+  for (const Apart& p : apart) {
+    const nlohmann::json& layout = layouts.at(p.screen);
+    const nlohmann::json* a = element(layout, p.a);
+    const nlohmann::json* b = element(layout, p.b);
+    ASSERT_TRUE(a && b) << p.screen << ": " << p.a << " or " << p.b << " is not shown";
+    EXPECT_FALSE(Box::of((*a)["shown"]).overlaps(Box::of((*b)["shown"]))) << p.screen << ": " << p.a << " covers " << p.b;
+  }
+
+  // The header names the kind of the page in view, also after a swipe from one kind to the next.
+  for (const auto& [screen, header] : std::map<std::string, std::string>{{"single page 1", "SINGLE ITEMS"},
+                                                                         {"single page 4", "SINGLE ITEMS"},
+                                                                         {"batteries by swipe", "BATTERIES"},
+                                                                         {"batteries", "BATTERIES"}}) {
+    const nlohmann::json* h = element(layouts.at(screen), "Catalog/Header");
+    ASSERT_TRUE(h) << screen;
+    EXPECT_EQ((*h)["text"], header) << screen;
+  }
+  // Each catalog button says what it is under its picture.
+  const nlohmann::json* name = element(layouts.at("single page 1"), "Page0/CatalogButton/Name");
+  ASSERT_TRUE(name);
+  EXPECT_EQ((*name)["text"], "Crackle Rocket");
+
+  // The back key goes one screen back: from a catalog page to the main menu, from an item and
+  // show mode to the menu; the house ad keeps it until its close control shows, and only the
+  // main menu's back quits (the walk's last step; the run then ends with code 0 before its time).
+  EXPECT_TRUE(element(layouts.at("menu after back"), "MainMenu/Single"));
+  EXPECT_FALSE(element(layouts.at("menu after back"), "Catalog/Header"));
+  EXPECT_TRUE(element(layouts.at("house ad"), "HouseAdCard/Panel"));
+  EXPECT_TRUE(element(layouts.at("house ad closable"), "HouseAdCard/Close"));
+  EXPECT_TRUE(element(layouts.at("menu at last"), "MainMenu/Single"));
+  EXPECT_FALSE(element(layouts.at("menu at last"), "HouseAdCard/Panel"));
+  // A preset name cut at the input's limit shows it was cut; a first tap on a plate's delete
+  // asks before anything goes.
+  const nlohmann::json* typed = element(layouts.at("name typed"), "Save/NameInput/Text");
+  ASSERT_TRUE(typed);
+  EXPECT_TRUE(endsWith((*typed)["text"].get<std::string>(), "\xE2\x80\xA6")) << (*typed)["text"];
+  EXPECT_TRUE(element(layouts.at("presets"), "Plates/Plate/Name"));
+  EXPECT_TRUE(element(layouts.at("presets"), "Plates/Plate/Confirm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneShapes, ScreensTest,
+                         testing::Values(Shape{"portrait_16_9", 270, 480}, Shape{"portrait_19_5_9", 270, 585},
+                                         Shape{"portrait_21_9", 270, 630}, Shape{"landscape_16_9", 480, 270},
+                                         Shape{"landscape_720p", 640, 360}),
+                         [](const testing::TestParamInfo<Shape>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace fw
