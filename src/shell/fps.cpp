@@ -27,12 +27,13 @@ void FPS::update() {
     ++count_;
     windowSeconds_ += frame;
     // Keep just enough of the newest frames to cover the window.
-    while (count_ > 1 && windowSeconds_ - frames_[first_] >= kWindowSeconds) {
+    while (count_ > 1 && windowSeconds_ - frames_[first_] >= kWindowSeconds - 1e-6) {
       windowSeconds_ -= frames_[first_];
       first_ = (first_ + 1) % kMaxFrames;
       --count_;
     }
-    avgFrameRate = int(double(count_) / windowSeconds_);
+    // A little slack keeps float noise in the frame times from showing 59 for 60.
+    avgFrameRate = int(double(count_) / windowSeconds_ + 1e-3);
   }
   if (UiText* label = text.get()) label->text = std::to_string(avgFrameRate) + " FPS";
 }

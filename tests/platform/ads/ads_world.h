@@ -24,7 +24,9 @@
 #include "platform/input/touch_input.h"
 #include "platform/scene/world.h"
 #include "platform/ui/picture.h"
+#include "platform/ui/ui_back_key.h"
 #include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_event_system.h"
 
 namespace fw::test {
@@ -47,6 +49,8 @@ class AdsWorld {
     ui = &UiEventSystem::install(world);
 
     types.add<UiRect>();
+    types.add<UiLandscapeRect>();
+    types.add<UiBackKey>();
     types.add<UiImage>();
     types.add<UiText>();
     types.add<UiButton>();
