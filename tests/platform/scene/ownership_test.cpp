@@ -90,11 +90,12 @@ TEST_F(OwnershipTest, ClonesAnOwnerMakesGoWithItHoweverTheyWereMade) {
     world.step();
     world.step();
     ASSERT_TRUE(spawner.made) << "nothing was cloned";
-    Node* made = spawner.made.get();
+    // The maker goes with its node: keep our own reference to what it made.
+    Ref<Node> made = spawner.made;
     EXPECT_EQ(made->cloneOwner(), &owner);
     world.destroy(owner);
     world.step();
-    EXPECT_FALSE(spawner.made);
+    EXPECT_FALSE(made);
     EXPECT_TRUE(world.roots().empty());
   }
 }
