@@ -73,7 +73,7 @@ void stepParticles(World& world) {
 void drawParticles(World& world, const Camera&, DrawList& out) {
   for (ParticleEmitter* e : world.componentsOf<ParticleEmitter>()) {
     if (!e->system_ || !e->node().activeInHierarchy() || e->system_->liveCountWithSubEmitters() == 0) continue;
-    e->system_->writeAllInstances(out.particles, e->node().worldMatrix());
+    e->system_->writeAllInstances(out, e->node().worldMatrix());
   }
 }
 

@@ -601,12 +601,11 @@ void ParticleSystem::writeInstances(ParticleBatch& batch, const glm::mat4& world
   kWriters[index](*this, batch.instances.data(), worldFromEmitter);
 }
 
-void ParticleSystem::writeAllInstances(std::vector<ParticleBatch>& batches, const glm::mat4& worldFromEmitter) const {
+void ParticleSystem::writeAllInstances(DrawList& list, const glm::mat4& worldFromEmitter) const {
   if (store_.size() > 0) {
-    batches.emplace_back();
-    writeInstances(batches.back(), worldFromEmitter);
+    writeInstances(list.addParticleBatch(), worldFromEmitter);
   }
-  for (const auto& s : subs_) s->writeAllInstances(batches, worldFromEmitter);
+  for (const auto& s : subs_) s->writeAllInstances(list, worldFromEmitter);
 }
 
 uint64_t ParticleSystem::stateHash() const {

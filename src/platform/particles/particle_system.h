@@ -56,8 +56,8 @@ class ParticleSystem {
   // Replaces batch.instances with this system's live particles (world space) and sets the
   // batch's renderer settings. Keeping one batch per emitter across frames avoids reallocating.
   void writeInstances(ParticleBatch& batch, const glm::mat4& worldFromEmitter) const;
-  // Appends one batch for this system and one per sub-emitter system that has live particles.
-  void writeAllInstances(std::vector<ParticleBatch>& batches, const glm::mat4& worldFromEmitter) const;
+  // Adds one batch for this system and one per sub-emitter system that has live particles.
+  void writeAllInstances(DrawList& list, const glm::mat4& worldFromEmitter) const;
 
   // The configuration, mutable between (and during) plays: changes to start values apply to
   // particles born afterwards; changes to over-lifetime modules apply at once.

@@ -3,6 +3,7 @@
 // live components; the renderer only reads it. Plain data, no GL types, so that the scene
 // side and its tests never need a GL context.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,36 @@ struct ParticleInstance {
   float rotation;      // degrees, about the view axis
   glm::vec4 color;     // linear RGBA, may exceed 1 for HDR glow
   float frame;         // texture-sheet frame index
-  float pad[3];
+  // Filled in by the renderer from the instance's batch, so that batches which differ only
+  // in these can share one draw: stretched length scale (negative: camera facing) and the
+  // texture sheet's columns and rows.
+  float stretch;
+  float sheetColumns;
+  float sheetRows;
 };
 static_assert(sizeof(ParticleInstance) == 64, "instance layout is uploaded as is");
+
+// Leaves new elements uninitialised: instance arrays are resized and then written in full
+// every frame, and zero-filling them first would cost as much as the write.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using ParticleInstances = std::vector<ParticleInstance, UninitialisedAllocator<ParticleInstance>>;
 
 struct ParticleBatch {
   TextureRef texture;
@@ -77,7 +105,7 @@ struct ParticleBatch {
   int sheetColumns = 1;  // texture sheet grid
   int sheetRows = 1;
   float lengthScale = 1.0f;  // stretched: length = size + |velocity| * lengthScale * 0.05
-  std::vector<ParticleInstance> instances;
+  ParticleInstances instances;
   // Soft particles: fade over this depth distance where a particle meets scene geometry, so
   // smoke does not show a hard line where it cuts the ground. 0 turns it off.
   float softDistance = 0.25f;
@@ -157,10 +185,27 @@ struct DrawList {
   void clear() {
     meshes.clear();
     lights.clear();
+    for (ParticleBatch& b : particles) {
+      b.instances.clear();
+      spareParticleBatches.push_back(std::move(b));
+    }
     particles.clear();
     decals.clear();
     ui.clear();
   }
+  // A new particle batch at the end of `particles`, reusing the instance storage of a batch
+  // cleared in an earlier frame, so that a steady scene allocates nothing frame to frame.
+  ParticleBatch& addParticleBatch() {
+    if (spareParticleBatches.empty()) return particles.emplace_back();
+    particles.push_back(std::move(spareParticleBatches.back()));
+    spareParticleBatches.pop_back();
+    ParticleBatch& b = particles.back();
+    ParticleInstances kept = std::move(b.instances);
+    b = ParticleBatch{};
+    b.instances = std::move(kept);
+    return b;
+  }
+  std::vector<ParticleBatch> spareParticleBatches;  // cleared batches kept for their storage
 };
 
 }  // namespace fw

@@ -176,7 +176,10 @@ TEST(ParticleModules, RendererSettingsReachTheBatch) {
   ASSERT_EQ(b.instances.size(), 5u);
   for (const auto& in : b.instances) {
     EXPECT_FLOAT_EQ(in.rotation, 45.0f);
-    EXPECT_EQ(in.pad[0], 0.0f);
+    // Every byte is written (the storage is not zeroed first); the renderer sets these.
+    EXPECT_EQ(in.stretch, 0.0f);
+    EXPECT_EQ(in.sheetColumns, 0.0f);
+    EXPECT_EQ(in.sheetRows, 0.0f);
   }
 }
 

@@ -38,10 +38,10 @@ TEST(ParticleSubEmitters, OnDeathSpawnsAtTheDeathPosition) {
     EXPECT_NEAR(in.position.x, 0.0f, 1e-5f);
     EXPECT_EQ(in.color, glm::vec4(1, 0, 0, 1));
   }
-  std::vector<ParticleBatch> batches;
-  ps.writeAllInstances(batches, glm::mat4(1.0f));
-  ASSERT_EQ(batches.size(), 1u);  // the dead parent writes nothing
-  EXPECT_EQ(batches[0].instances.size(), 20u);
+  DrawList list;
+  ps.writeAllInstances(list, glm::mat4(1.0f));
+  ASSERT_EQ(list.particles.size(), 1u);  // the dead parent writes nothing
+  EXPECT_EQ(list.particles[0].instances.size(), 20u);
 }
 
 TEST(ParticleSubEmitters, OnDeathLaterBurstsFireFromTheSamePoint) {

@@ -38,7 +38,7 @@ inline void run(ParticleSystem& ps, float seconds, float dt, const glm::mat4& m 
   for (int i = 0; i < steps; ++i) ps.simulate(dt, m);
 }
 
-inline std::vector<ParticleInstance> instances(const ParticleSystem& ps, const glm::mat4& m = glm::mat4(1.0f)) {
+inline ParticleInstances instances(const ParticleSystem& ps, const glm::mat4& m = glm::mat4(1.0f)) {
   ParticleBatch b;
   ps.writeInstances(b, m);
   return b.instances;

@@ -55,7 +55,22 @@ class ParticlePass {
   Program program_;
   GLuint vao_ = 0, cornerVbo_ = 0, instanceVbo_ = 0;
   size_t capacity_ = 0;  // instances the buffer holds
+  // Kept across frames so that a frame allocates nothing.
   std::vector<ParticleInstance> staging_;
+  struct Entry {
+    size_t batch;
+    float depth;  // alpha: of the batch's centre; additive: the order of its state
+  };
+  std::vector<Entry> additive_, alpha_;
+  std::vector<std::pair<float, uint32_t>> order_;
+  std::vector<const ParticleBatch*> states_;  // the distinct additive states of a frame
+  // One draw per run of instances that share texture, blending, softness and lights.
+  struct Draw {
+    const ParticleBatch* state;
+    size_t first, count;
+    LightSet lights;
+  };
+  std::vector<Draw> draws_;
 };
 
 // Bloom and tone mapping into the output framebuffer (post_pass.cpp).

@@ -1,5 +1,6 @@
 // Particle batches as instanced quads: additive batches first (order does not matter for
-// them), then alpha batches farthest first, each with its own particles sorted back to front.
+// them, so those that share a state draw at once), then alpha batches farthest first, each
+// with its own particles sorted back to front (neighbours that share a state draw at once).
 // Depth test on, depth write off; soft edges where particles meet the scene.
 #include <algorithm>
 #include <cstddef>
@@ -42,6 +43,30 @@ bool ParticlePass::wantsSceneDepth(const DrawList& list) {
   return false;
 }
 
+namespace {
+bool sameLights(const LightSet& a, const LightSet& b) {
+  if (a.pixelCount != b.pixelCount || a.vertexCount != b.vertexCount) return false;
+  for (int i = 0; i < a.total(); ++i)
+    if (a.positionRange[i] != b.positionRange[i] || a.color[i] != b.color[i]) return false;
+  return true;
+}
+
+// Copies a batch's instances with the batch's per-draw settings written into each, so that
+// neighbouring batches that share the rest of their state draw as one.
+struct BatchStamp {
+  float stretch, columns, rows;
+  explicit BatchStamp(const ParticleBatch& b)
+      : stretch(b.mode == BillboardMode::Stretched ? std::max(0.0f, b.lengthScale) : -1.0f),
+        columns(float(std::max(1, b.sheetColumns))),
+        rows(float(std::max(1, b.sheetRows))) {}
+  void apply(ParticleInstance& p) const {
+    p.stretch = stretch;
+    p.sheetColumns = columns;
+    p.sheetRows = rows;
+  }
+};
+}  // namespace
+
 void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
   const auto& batches = pc.list.particles;
   const glm::mat4& view = pc.frame.view;
@@ -50,42 +75,80 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
     return -(view[0][2] * p.x + view[1][2] * p.y + view[2][2] * p.z + view[3][2]);
   };
 
-  // Batch order: additive as given, then alpha by the depth of the batch's centre, far first.
-  struct Entry {
-    size_t batch;
-    float depth;
-    size_t first = 0;  // into staging_
+  draws_.clear();
+  staging_.clear();
+  auto sameState = [](const ParticleBatch& a, const ParticleBatch& b) {
+    return a.blend == b.blend && a.softDistance == b.softDistance && (a.blend == BlendMode::Additive || a.lit == b.lit) &&
+           a.texture.name == b.texture.name;
   };
-  std::vector<Entry> additive, alpha;
+  auto append = [&](const ParticleBatch& b, const LightSet& lights) {
+    if (!draws_.empty()) {
+      Draw& last = draws_.back();
+      if (sameState(*last.state, b) && (b.blend == BlendMode::Additive || !b.lit || sameLights(last.lights, lights))) {
+        last.count += b.instances.size();
+        return;
+      }
+    }
+    draws_.push_back({&b, staging_.size() - b.instances.size(), b.instances.size(), lights});
+  };
+
+  // Additive batches add up in any order: those of one state are drawn together, in the order
+  // their states first appear.
+  additive_.clear();
+  for (size_t i = 0; i < batches.size(); ++i)
+    if (!batches[i].instances.empty() && batches[i].blend == BlendMode::Additive) additive_.push_back({i, 0.0f});
+  states_.clear();
+  for (auto& e : additive_) {
+    const ParticleBatch& b = batches[e.batch];
+    size_t s = 0;
+    while (s < states_.size() && !sameState(*states_[s], b)) ++s;
+    if (s == states_.size()) states_.push_back(&b);
+    e.depth = float(s);
+  }
+  std::stable_sort(additive_.begin(), additive_.end(), [](const auto& a, const auto& b) { return a.depth < b.depth; });
+  const LightSet noLights{};
+  for (const auto& e : additive_) {
+    const ParticleBatch& b = batches[e.batch];
+    const BatchStamp stamp(b);
+    const size_t at = staging_.size();
+    staging_.insert(staging_.end(), b.instances.begin(), b.instances.end());
+    for (size_t k = at; k < staging_.size(); ++k) stamp.apply(staging_[k]);
+    append(b, noLights);
+  }
+
+  // Alpha batches: by the depth of the batch's centre, far first, each sorted back to front.
+  alpha_.clear();
   for (size_t i = 0; i < batches.size(); ++i) {
     const ParticleBatch& b = batches[i];
-    if (b.instances.empty()) continue;
-    if (b.blend == BlendMode::Additive) {
-      additive.push_back({i, 0.0f});
-    } else {
-      glm::vec3 sum(0.0f);
-      for (const ParticleInstance& p : b.instances) sum += p.position;
-      alpha.push_back({i, viewDepth(sum / static_cast<float>(b.instances.size()))});
+    if (b.instances.empty() || b.blend != BlendMode::Alpha) continue;
+    glm::vec3 sum(0.0f);
+    for (const ParticleInstance& p : b.instances) sum += p.position;
+    alpha_.push_back({i, viewDepth(sum / static_cast<float>(b.instances.size()))});
+  }
+  std::stable_sort(alpha_.begin(), alpha_.end(), [](const auto& a, const auto& b) { return a.depth > b.depth; });
+  for (const auto& e : alpha_) {
+    const ParticleBatch& b = batches[e.batch];
+    const BatchStamp stamp(b);
+    const auto& in = b.instances;
+    order_.resize(in.size());
+    for (size_t k = 0; k < in.size(); ++k) order_[k] = {viewDepth(in[k].position), static_cast<uint32_t>(k)};
+    std::stable_sort(order_.begin(), order_.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (const auto& o : order_) {
+      staging_.push_back(in[o.second]);
+      stamp.apply(staging_.back());
     }
+    LightSet lights{};
+    if (b.lit) {
+      glm::vec3 lo(1e30f), hi(-1e30f);
+      for (const ParticleInstance& p : in) {
+        lo = glm::min(lo, p.position);
+        hi = glm::max(hi, p.position);
+      }
+      lights = selectLights(pc.list.lights, (lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
+    }
+    append(b, lights);
   }
-  if (additive.empty() && alpha.empty()) return;
-  std::stable_sort(alpha.begin(), alpha.end(), [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
-
-  staging_.clear();
-  std::vector<std::pair<float, uint32_t>> order;
-  for (Entry& e : additive) {
-    e.first = staging_.size();
-    const auto& in = batches[e.batch].instances;
-    staging_.insert(staging_.end(), in.begin(), in.end());
-  }
-  for (Entry& e : alpha) {
-    e.first = staging_.size();
-    const auto& in = batches[e.batch].instances;
-    order.resize(in.size());
-    for (size_t k = 0; k < in.size(); ++k) order[k] = {viewDepth(in[k].position), static_cast<uint32_t>(k)};
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& o : order) staging_.push_back(in[o.second]);
-  }
+  if (draws_.empty()) return;
 
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   if (staging_.size() > capacity_) capacity_ = std::max(staging_.size(), capacity_ * 2);
@@ -105,46 +168,36 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
   bindTexture(1, sceneDepth);
   glBindVertexArray(vao_);
 
-  auto drawBatch = [&](const Entry& e) {
-    const ParticleBatch& b = batches[e.batch];
+  for (const Draw& d : draws_) {
+    const ParticleBatch& b = *d.state;
     const bool add = b.blend == BlendMode::Additive;
     if (add) glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
     else glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     program_.set("uAdditive", add ? 1 : 0);
-    program_.set("uStretched", b.mode == BillboardMode::Stretched ? 1 : 0);
-    program_.set("uLengthScale", b.lengthScale);
-    program_.set("uSheet", glm::vec2(std::max(1, b.sheetColumns), std::max(1, b.sheetRows)));
     program_.set("uSoftDistance", sceneDepth ? b.softDistance : 0.0f);
     const bool lit = !add && b.lit;
     program_.set("uLit", lit ? 1 : 0);
     if (lit) {
-      glm::vec3 lo(1e30f), hi(-1e30f);
-      for (const ParticleInstance& p : b.instances) {
-        lo = glm::min(lo, p.position);
-        hi = glm::max(hi, p.position);
-      }
-      setLights(program_, selectLights(pc.list.lights, (lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f));
+      setLights(program_, d.lights);
     } else {
       program_.set("uPixelLights", 0);
       program_.set("uVertexLights", 0);
     }
     bindTexture(0, pc.textures.get(b.texture.name).id);
-    const size_t base = e.first * sizeof(ParticleInstance);
+    const size_t base = d.first * sizeof(ParticleInstance);
     const GLsizei stride = sizeof(ParticleInstance);
     auto at = [&](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleInstance, position)));
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleInstance, velocity)));
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleInstance, color)));
-    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleInstance, frame)));
-    const GLsizei count = static_cast<GLsizei>(b.instances.size());
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleInstance, frame)));
+    const GLsizei count = static_cast<GLsizei>(d.count);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
     pc.stats.drawCalls += 1;
     pc.stats.particleDrawCalls += 1;
     pc.stats.triangles += 2 * static_cast<int64_t>(count);
     pc.stats.particles += count;
-  };
-  for (const Entry& e : additive) drawBatch(e);
-  for (const Entry& e : alpha) drawBatch(e);
+  }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
 }

@@ -175,10 +175,7 @@ layout(location = 0) in vec2 aCorner;  // -0.5 .. 0.5
 layout(location = 1) in vec4 iPositionSize;
 layout(location = 2) in vec4 iVelocityRotation;
 layout(location = 3) in vec4 iColor;
-layout(location = 4) in float iFrame;
-uniform int uStretched;
-uniform float uLengthScale;
-uniform vec2 uSheet;  // columns, rows
+layout(location = 4) in vec4 iFrameStretchSheet;  // frame, length scale (< 0: camera facing), columns, rows
 uniform int uLit;
 out vec2 vUv;
 out vec4 vColor;
@@ -211,13 +208,14 @@ void main() {
   float dim = sqrt(size / shown);
   size = shown;
   vec3 world;
-  if (uStretched == 1) {
+  float lengthScale = iFrameStretchSheet.y;
+  if (lengthScale >= 0.0) {
     vec3 v = iVelocityRotation.xyz;
     float speed = length(v);
     vec3 axis = speed > 1e-5 ? v / speed : camUp;
     vec3 side = cross(axis, normalize(uCamPosTime.xyz - P));
     float sideLen = length(side);
-    float len = size + speed * uLengthScale * 0.05;
+    float len = size + speed * lengthScale * 0.05;
     if (sideLen < 1e-3) {  // flying straight at or away from the eye
       axis = camUp;
       side = camRight;
@@ -239,9 +237,10 @@ void main() {
   gl_Position = uProj * viewPos;
 
   vec2 uv = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
-  float frames = uSheet.x * uSheet.y;
-  float f = mod(floor(iFrame + 0.5), frames);
-  vUv = (vec2(mod(f, uSheet.x), floor(f / uSheet.x)) + uv) / uSheet;
+  vec2 sheet = iFrameStretchSheet.zw;  // columns, rows
+  float frames = sheet.x * sheet.y;
+  float f = mod(floor(iFrameStretchSheet.x + 0.5), frames);
+  vUv = (vec2(mod(f, sheet.x), floor(f / sheet.x)) + uv) / sheet;
 
   vec4 color = iColor;
   color.a *= dim;
