@@ -1,9 +1,10 @@
-// Particle throughput on the standard workload below (the one the Irrlicht comparison runs on
-// both sides), and the machine's streaming bandwidth to judge it against.
+// Particle throughput on the standard workload (the one bench/peers/irrlicht_particles.cpp runs
+// on Irrlicht), and the machine's streaming bandwidth to judge it against.
 //
 // Workload: N live particles at steady state: box emitter, 2 s life, rate N/2 per second,
-// gravity and a colour fade, 16 ms frames; each frame simulates and writes the per-particle
-// instance data the renderer uploads. items_per_second = particles simulated and written per
+// gravity and a fade of each particle's own colour, 16 ms frames; each frame simulates and
+// writes the instance data the renderer uploads, into a draw list cleared and refilled the way
+// the app's scene drawing does it. items_per_second = particles simulated and written per
 // second on one core. bench/particles_vs_irrlicht.sh runs the Irrlicht peer beside it.
 //
 // Bandwidth: BM_Stream* copy/triad large arrays (bytes_per_second). The particle benchmarks
@@ -26,6 +27,8 @@ fw::ParticleConfig standardWorkload(int n, fw::SimulationSpace space) {
   c.main.startLifetime = fw::MinMaxCurve::constant(2.0f);
   c.main.startSpeed = fw::MinMaxCurve::constant(10.0f);
   c.main.startSize = fw::MinMaxCurve::constant(0.2f);
+  // A colour per particle, as the peer's particles carry (its fade rewrites each one).
+  c.main.startColor = fw::MinMaxGradient::twoColors(glm::vec4(1.0f), glm::vec4(1.0f, 0.9f, 0.8f, 1.0f));
   c.main.gravityModifier = 1.0f;
   c.main.simulationSpace = space;
   c.main.maxParticles = n + n / 4;
@@ -59,17 +62,18 @@ void runWorkload(benchmark::State& state, fw::ParticleConfig config) {
   const int n = int(state.range(0));
   fw::ParticleSystem ps(std::move(config), 12345);
   glm::mat4 world(1.0f);
-  fw::ParticleBatch batch;  // kept across frames, as an emitter component keeps its batch
+  fw::DrawList list;  // one per app, cleared and refilled every frame
   const float dt = 0.016f;
-  for (int i = 0; i < 190; ++i) {  // 3 s: past one lifetime, at steady state (as the peer does)
+  auto frame = [&] {
     ps.simulate(dt, world);
-    ps.writeInstances(batch, world);
-  }
+    list.clear();
+    ps.writeAllInstances(list, world);
+  };
+  for (int i = 0; i < 190; ++i) frame();  // 3 s: past one lifetime, at steady state (as the peer does)
   int64_t particles = 0;
   for (auto _ : state) {
-    ps.simulate(dt, world);
-    ps.writeInstances(batch, world);
-    benchmark::DoNotOptimize(batch.instances.data());
+    frame();
+    benchmark::DoNotOptimize(list.particles.data());
     benchmark::ClobberMemory();
     particles += ps.liveCount();
   }
@@ -90,7 +94,7 @@ void runWorkload(benchmark::State& state, fw::ParticleConfig config) {
 void BM_ParticlesWorld(benchmark::State& state) {
   runWorkload(state, standardWorkload(int(state.range(0)), fw::SimulationSpace::World));
 }
-BENCHMARK(BM_ParticlesWorld)->Arg(20000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParticlesWorld)->Arg(20000)->Arg(100000)->Arg(400000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // Not the standard workload: local space (positions transformed by the emitter matrix on write).
 void BM_ParticlesLocal(benchmark::State& state) {
