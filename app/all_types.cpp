@@ -4,6 +4,7 @@
 #include "app/clip_button.h"
 #include "app/demo_director.h"
 #include "camera/camera_controller.h"
+#include "camera/director_camera.h"
 #include "camera/pointer_handler.h"
 #include "ignition/fitil.h"
 #include "ignition/fitilold.h"
@@ -75,6 +76,7 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<Menu>();
   r.add<Show>();
   r.add<CameraController>();
+  r.add<DirectorCamera>();
   r.add<PointerHandler>();
   r.add<SceneLoader>();
   r.add<FPS>();

@@ -6,6 +6,7 @@
 #include "content_world.h"
 #include "platform/core/euler.h"
 #include "platform/graphics/camera_trace.h"
+#include "camera/director_camera.h"
 #include "shell/menu.h"
 #include "shell/show.h"
 
@@ -151,6 +152,96 @@ TEST(ShowFraming, BothViewsShowEveryCellAndItsBursts) {
       for (const glm::vec2& xz : show->PyroPos) cells.push_back({xz.x, 0.0f, xz.y});
       scene.cw.runSeconds(22);
       expectEverythingInView(scene.cw.trace.entries, cells, float(shape.width) / float(shape.height), from);
+    }
+}
+
+// The director camera, switched on over a show of nine items, keeps every burst in the air
+// wholly inside the frame for at least 90% of its life, read from the camera records and the
+// bursts' starts in the trace; a touch on the view hands the camera back as the user left it.
+// Off by default: without it the show camera stays where its framing put it.
+TEST(DirectorCamera, FramesEveryBurstOfAHandsFreeShowAndHandsBackOnATouch) {
+  const char* nine[] = {"CakeFinale", "CreateMrt", "RocketCrackle", "RocketRack", "CandleBig",
+                        "Spinner",    "FlashPowder", "Bug",         "CakeThunder"};
+  for (const Shape& shape : {kShapes[0], kShapes[3]})
+    for (bool directed : {true, false}) {
+      SCOPED_TRACE(testing::Message() << shape.name << (directed ? ", directed" : ", left alone"));
+      MainScene scene(std::string("director_") + (directed ? "on" : "off"), shape);
+      ASSERT_NE(scene.menu, nullptr);
+      scene.menu->GoShow();
+      scene.cw.steps(1);
+      DirectorCamera* director = scene.cw.world.findComponent<DirectorCamera>();
+      ASSERT_NE(director, nullptr);
+      EXPECT_FALSE(director->On);
+      CameraController& rig = *scene.menu->Camera;
+      const glm::vec3 userPivot = rig.node().position();
+      const glm::quat userTurn = rig.node().rotation();
+      const float userOffset = rig.MainCamera->localPosition().z;
+      if (directed) {
+        director->Toggle();
+        EXPECT_TRUE(director->On);
+        EXPECT_FALSE(rig.Enabled) << "the user's gestures wait";
+      }
+      const double from = scene.cw.world.clock().time();
+      Show* show = scene.cw.world.findComponent<Show>();
+      for (const char* id : nine)
+        for (size_t i = 0; i < show->Pyrotechnics.size(); ++i)
+          if (show->Pyrotechnics[i] && show->Pyrotechnics[i]->node().name() == id) show->InstallPyro(int(i));
+      scene.cw.runSeconds(20);
+
+      std::vector<const nlohmann::json*> cameras;
+      for (const auto& e : scene.cw.trace.entries)
+        if (e["event"] == "camera" && e["t"].get<double>() > from) cameras.push_back(&e);
+      if (!directed) {
+        EXPECT_TRUE(cameras.empty()) << "the camera moved by itself";
+        continue;
+      }
+      ASSERT_FALSE(cameras.empty());
+      const nlohmann::json* before = nullptr;
+      for (const auto& e : scene.cw.trace.entries)
+        if (e["event"] == "camera" && e["t"].get<double>() <= from) before = &e;
+      auto cameraAt = [&](double t) {
+        const nlohmann::json* c = before;
+        for (const nlohmann::json* r : cameras)
+          if (r->at("t").get<double>() <= t + 1e-9) c = r;
+        return c;
+      };
+      const float aspect = float(shape.width) / float(shape.height);
+      int bursts = 0;
+      for (const auto& e : scene.cw.trace.entries) {
+        if (e["event"] != "emitter_play" || !e.contains("life") || e["life"].get<double>() <= 0.0) continue;
+        const glm::vec3 p = posOf(e);
+        if (p.y < kAerial) continue;
+        ++bursts;
+        const double t0 = e["t"].get<double>(), life = e["life"].get<double>();
+        int seen = 0, frames = 0;
+        for (double t = t0; t < t0 + life && t < scene.cw.world.clock().time(); t += GameWorld::kDt) {
+          const nlohmann::json* c = cameraAt(t);
+          ASSERT_NE(c, nullptr);
+          const glm::vec3 eye = posOf(*c);
+          const glm::vec3 across = glm::normalize(glm::cross(glm::vec3(0, 1, 0), p - eye)) * kBurstRadius;
+          bool in = inside(onScreen(*c, p, aspect), 0.02f);
+          for (const glm::vec3& edge : {p + across, p - across, p + glm::vec3(0, kBurstRadius, 0),
+                                        p - glm::vec3(0, kBurstRadius, 0)})
+            in = in && inside(onScreen(*c, edge, aspect), 0.0f);
+          seen += in;
+          ++frames;
+        }
+        if (frames > 0) {
+          EXPECT_GE(double(seen) / frames, 0.9) << e["path"] << " at " << t0 << " s from (" << p.x << ", " << p.y
+                                                << ", " << p.z << ") in view " << seen << " of " << frames << " frames";
+        }
+      }
+      EXPECT_GT(bursts, 20);
+
+      // A finger on the view: the camera is the user's again, where they left it.
+      scene.cw.touch().setTouches({{5, TouchPhase::Began, {100.0f, 300.0f}, {0, 0}}});
+      scene.cw.steps(1);
+      scene.cw.touch().setTouches({});
+      EXPECT_FALSE(director->On);
+      EXPECT_TRUE(rig.Enabled);
+      EXPECT_LT(glm::distance(rig.node().position(), userPivot), 1e-4f);
+      EXPECT_GT(std::abs(glm::dot(rig.node().rotation(), userTurn)), 1.0f - 1e-6f);
+      EXPECT_FLOAT_EQ(rig.MainCamera->localPosition().z, userOffset);
     }
 }
 

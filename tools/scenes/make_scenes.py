@@ -158,6 +158,7 @@ game_panel = {"name": "GamePanel", "active": False, "components": [
     {"type": "ReplayOffer", "menu": {"node": "Menu"}, "button": {"node": "Canvas/GamePanel/Replay"}}], "children": [
     icon_button("Back", (0, 1), (110, -110), "icon_back", [call("Menu", "Menu", "GoMenu", False)], back=True),
     icon_button("Zoom", (1, 0), (-130, 150), "icon_zoom_in", [call("CameraRig", "CameraController", "ZoomButton")], 180),
+    icon_button("Director", (1, 0), (-330, 150), "icon_director", [call("CameraRig", "DirectorCamera", "Toggle")], 180),
     icon_button("AutoZoom", (0, 0), (130, 150), "icon_autozoom_on", [call("Menu", "Menu", "AutoZoomEvent")], 180),
     label("Hint", (0.5, 0), (0, 320), (1000, 70), "tap the firework to light it", 44, (1, 0.95, 0.8, 0.85)),
     dict(button("Replay", (0, 150), (480, 130), "LIGHT IT AGAIN", [call("Canvas/GamePanel", "ReplayOffer", "Replay")],
@@ -168,6 +169,7 @@ show_panel = {"name": "ShowPanel", "active": False, "components": [stretch()], "
     icon_button("Back", (0, 1), (110, -110), "icon_back",
                 [call("Menu", "Menu", "GoMenu", True), call("Show", "Show", "EndShow")], back=True),
     icon_button("Zoom", (1, 1), (-110, -110), "icon_zoom_in", [call("CameraRig", "CameraController", "ZoomButton")]),
+    icon_button("Director", (1, 1), (-280, -110), "icon_director", [call("CameraRig", "DirectorCamera", "Toggle")]),
     {"name": "Strip", "tag": "UI", "components": [
         rect((0, 0), (1, 0), (0, 150), (0, 260), (0.5, 0.5)), image(None, (0, 0, 0.05, 0.55), True),
         {"type": "UiScrollRect", "content": {"node": "Canvas/ShowPanel/Strip/Content"}, "horizontal": True,
@@ -202,7 +204,9 @@ main = {"scene": 1, "nodes": [
         "RotationSpeed": 180, "FarRotationSpeed": 120, "AngleSpeed": 1, "FarAngleSpeed": 1, "Inertia": 3.5,
         "TZoomSpeed": 1.5, "TFarZoomSpeed": 1.5, "FarAngleClampMax": 359,
         "LupaImage": [{"node": "Canvas/GamePanel/Zoom/Icon"}, {"node": "Canvas/ShowPanel/Zoom/Icon"}],
-        "LupaM": "icon_zoom_in", "LupaP": "icon_zoom_out"}],
+        "LupaM": "icon_zoom_in", "LupaP": "icon_zoom_out"},
+        {"type": "DirectorCamera", "Rig": {"node": "CameraRig"},
+         "Icons": [{"node": "Canvas/GamePanel/Director/Icon"}, {"node": "Canvas/ShowPanel/Director/Icon"}]}],
      "children": [{"name": "Main Camera", "position": [0, 0, -15],
                    "components": [{"type": "Camera", "fieldOfView": 60, "farClip": 1500}]}]},
     canvas,

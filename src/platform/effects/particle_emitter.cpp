@@ -43,8 +43,11 @@ void ParticleEmitter::play() {
   system().play();
   played_ = true;
   if (world().tracing()) {
+    // How long its own particles can show, for checks from outside (looping: until stopped).
+    const ParticleConfig::MainModule& m = system().config().main;
+    const double life = m.looping ? -1.0 : double(m.startDelay.max + m.duration + m.startLifetime.max);
     const glm::vec3 p = node().position();
-    world().trace("emitter_play", {{"path", node().path()}, {"pos", {p.x, p.y, p.z}}});
+    world().trace("emitter_play", {{"path", node().path()}, {"pos", {p.x, p.y, p.z}}, {"life", life}});
   }
 }
 

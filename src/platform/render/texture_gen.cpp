@@ -163,7 +163,8 @@ const std::vector<std::string>& generatedTextureNames() {
       "paper_purple", "paper_black", "paper_stripes", "cardboard",  "fuse",         "ground",
       "scorch",       "paper_char",  "sparkler_burn", "sparkler_wire",
       "ui_panel",    "ui_button",   "ui_circle",    "ui_ring",      "icon_zoom_in",
-      "icon_zoom_out", "icon_autozoom_on", "icon_autozoom_off", "icon_back", "icon_close"};
+      "icon_zoom_out", "icon_autozoom_on", "icon_autozoom_off", "icon_back", "icon_close",
+      "icon_director"};
   return names;
 }
 

@@ -61,6 +61,17 @@ float autoZoom(glm::vec2 p, bool on) {
   return d;
 }
 
+// A film camera seen from the side: a body, its lens cone and two reels on top.
+float director(glm::vec2 p) {
+  const float body = roundedBox(p - glm::vec2(-0.15f, -0.2f), {0.5f, 0.32f}, 0.08f);
+  const glm::vec2 q = p - glm::vec2(0.55f, -0.2f);
+  const float lens = std::max(std::abs(q.y) - (0.12f + 0.28f * std::clamp(q.x / 0.35f, 0.0f, 1.0f)),
+                              std::abs(q.x - 0.175f) - 0.175f);
+  const float reels = std::min(glm::length(p - glm::vec2(-0.4f, 0.42f)) - 0.2f,
+                               glm::length(p - glm::vec2(0.1f, 0.42f)) - 0.2f);
+  return std::min({body, lens, reels});
+}
+
 }  // namespace
 
 Image uiShape(std::string_view name, int size) {
@@ -74,6 +85,7 @@ Image uiShape(std::string_view name, int size) {
   if (name == "icon_zoom_out") return fromDistance(size, [](glm::vec2 p) { return magnifier(p, false); });
   if (name == "icon_autozoom_on") return fromDistance(size, [](glm::vec2 p) { return autoZoom(p, true); });
   if (name == "icon_autozoom_off") return fromDistance(size, [](glm::vec2 p) { return autoZoom(p, false); });
+  if (name == "icon_director") return fromDistance(size, director);
   if (name == "icon_back")
     return fromDistance(size, [](glm::vec2 p) {
       return std::min({segment(p, {-0.6f, 0.0f}, {0.65f, 0.0f}), segment(p, {-0.6f, 0.0f}, {-0.1f, 0.5f}),
