@@ -60,6 +60,33 @@ Rgb sparklerSteel(float u) {
   return mix(rgb(64, 64, 70), rgb(124, 124, 130), shine);
 }
 
+// Grass blades seen from above and aslant: short strokes, each cell of a grid holding two at
+// random places, angles and lengths, so they tangle with no grain. 0 between blades, up to 1 on
+// one; tiles over the unit square.
+float grassBlades(float u, float v) {
+  constexpr int kCells = 80;
+  const float x = u * kCells, y = v * kCells;
+  const int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
+  float best = 0.0f;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int k = 0; k < 2; ++k) {
+        const int gx = wrap(cx + dx, kCells), gy = wrap(cy + dy, kCells);
+        const uint32_t seed = 531u + 17u * static_cast<uint32_t>(k);
+        const float px = float(cx + dx) + rand01(gx, gy, seed), py = float(cy + dy) + rand01(gx, gy, seed + 1u);
+        const float angle = rand01(gx, gy, seed + 2u) * kPi;
+        const float half = 0.45f + 0.5f * rand01(gx, gy, seed + 3u);
+        const float ax = std::cos(angle), ay = std::sin(angle);
+        // Distance from the stroke: along it clamped to its length, across it as is.
+        const float along = std::clamp((x - px) * ax + (y - py) * ay, -half, half);
+        const float ex = x - (px + ax * along), ey = y - (py + ay * along);
+        const float width = 0.11f * (1.0f - 0.6f * std::fabs(along) / half);  // tapers to its tip
+        const float d = std::sqrt(ex * ex + ey * ey);
+        best = std::max(best, (1.0f - smoothstep(width * 0.5f, width * 1.6f, d)) * (0.6f + 0.4f * rand01(gx, gy, seed + 4u)));
+      }
+  return best;
+}
+
 }  // namespace
 
 Image paper(std::string_view colour, int size) {
@@ -151,24 +178,26 @@ Image fuse(int width, int height) {
 }
 
 Image ground(int size) {
+  // Grass reads as grass at any distance by its blades close up (thin strokes in four
+  // directions, lit by a flash through the height in alpha) and its patches from afar.
   Image img(size, size);
-  const Rgb grassDeep = rgb(34, 48, 22), grassLight = rgb(66, 80, 34), grassDry = rgb(92, 86, 50);
+  const Rgb grassDeep = rgb(30, 46, 20), grassLight = rgb(70, 88, 36), grassDry = rgb(98, 90, 52);
   const Rgb soil = rgb(74, 58, 42), soilDark = rgb(46, 36, 27), pebble = rgb(118, 108, 96);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-      const float patches = fbm(u * 6.0f, v * 6.0f, 501u, 5, 6);
-      const float dry = fbm(u * 10.0f + 3.0f, v * 10.0f, 503u, 3, 10);
-      const float blades = valueNoise(u * 256.0f, v * 256.0f, 509u, 256);
-      const float blades2 = valueNoise(u * 128.0f, v * 128.0f, 511u, 128);
-      Rgb grass = mix(grassDeep, grassLight, clamp01(blades * 0.8f + blades2 * 0.4f - 0.2f));
-      grass = mix(grass, grassDry, smoothstep(0.55f, 0.8f, dry) * 0.7f);
+      const float patches = fbm(u * 4.0f, v * 4.0f, 501u, 5, 4);
+      const float dry = fbm(u * 6.0f + 3.0f, v * 6.0f, 503u, 3, 6);
+      const float blades = grassBlades(u, v);
+      const float tufts = fbm(u * 16.0f, v * 16.0f, 511u, 3, 16);
+      Rgb grass = mix(grassDeep, grassLight, clamp01(blades * 1.1f + (tufts - 0.5f) * 0.5f));
+      grass = mix(grass, grassDry, smoothstep(0.55f, 0.8f, dry) * (0.4f + 0.5f * blades));
       Rgb dirt = mix(soilDark, soil, fbm(u * 32.0f, v * 32.0f, 521u, 3, 32));
-      if (rand01(x, y, 523u) > 0.992f) dirt = mix(dirt, pebble, 0.7f);
-      const float soilAmt = 1.0f - smoothstep(0.36f, 0.5f, patches + (blades2 - 0.5f) * 0.12f);
-      Rgb c = mix(grass, dirt, soilAmt);
-      // Height: grass tufts stand above the soil; the shader bumps the normal with it.
-      const float height = (1.0f - soilAmt) * (0.45f + 0.55f * blades) + soilAmt * 0.25f * blades2;
+      if (rand01(x, y, 523u) > 0.994f) dirt = mix(dirt, pebble, 0.7f);
+      const float soilAmt = 1.0f - smoothstep(0.34f, 0.46f, patches + (tufts - 0.5f) * 0.1f + blades * 0.08f);
+      const Rgb c = mix(grass, dirt, soilAmt);
+      // Height: blades stand above their tuft, tufts above the soil; the shader bumps with it.
+      const float height = (1.0f - soilAmt) * (0.35f + 0.35f * blades + 0.3f * tufts) + soilAmt * 0.2f * tufts;
       put(img, x, y, c, height);
     }
   return img;
