@@ -39,6 +39,7 @@
 #include "shell/pyrotechnics.h"
 #include "shell/scene_loader.h"
 #include "shell/show.h"
+#include "shell/time_scale_button.h"
 
 // Subsystems with many types register them through one function each.
 #include "aerial/register_aerial.h"
@@ -85,6 +86,7 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<EmAds>();
   r.add<DemoDirector>();
   r.add<ClipButton>();
+  r.add<TimeScaleButton>();
   r.add<CatalogPages>();
   r.add<LightHint>();
   r.add<ReplayOffer>();

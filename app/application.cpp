@@ -458,7 +458,7 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
     std::cerr << "fireworks: " << content.scenes().error() << "\n";
     return 1;
   }
-  placeClipButtons();
+  placeScreenButtons();
   if (!openBatteryIfAsked(world, o, firstScene)) return 1;
   if (!o.item.empty() && !placeItem(world, content, o.item)) {
     std::cerr << "fireworks: no catalog item '" << o.item << "' (see --list-items)\n";
@@ -518,13 +518,15 @@ std::optional<int> Application::frame(double measured) {
       std::cerr << "fireworks: " << content.scenes().error() << "\n";
       return 1;
     }
-    placeClipButtons();
+    placeScreenButtons();
     if (!openBatteryIfAsked(world, options_, sceneLoading_->pendingIndex)) return 1;
     sceneLoading_->pending->done.store(true, std::memory_order_release);
     sceneLoading_->pending.reset();
   }
   const double dt = world.clock().fixed() ? world.clock().fixedFrameTime() : measured;
-  if (script_) script_->frame(world.clock().time() + dt, tracker_);
+  // Scripts, recordings and --seconds run on real time, so slow motion and pause are seen and
+  // heard as the user would.
+  if (script_) script_->frame(world.clock().unscaledTime() + dt, tracker_);
   if (script_ && !script_->error().empty()) {
     std::cerr << "fireworks: " << options_.scriptFile << ": " << script_->error() << "\n";
     exitCode_ = 2;
@@ -542,7 +544,7 @@ std::optional<int> Application::frame(double measured) {
   // those a script screenshots); the simulation still runs every frame.
   frameRendered_ = false;
   frameCaptured_ = false;
-  const bool keep = recorder_.wantsFrame(world.clock().time());
+  const bool keep = recorder_.wantsFrame(world.clock().unscaledTime());
   if (!context_->headless() || !options_.statsFile.empty() || clipKeeper_ || keep) {
     renderFrame();
     const FrameStats drawn = renderer_->stats();
@@ -561,36 +563,45 @@ std::optional<int> Application::frame(double measured) {
 
   AudioService& sound = AudioService::of(world);
   if (recorder_.isOpen() || clipKeeper_) {
-    const size_t frames = audioClock_.advance(world.clock().dt());
+    const size_t frames = audioClock_.advance(world.clock().unscaledDt());
     const std::vector<float> samples = sound.backend().renderFrames(frames);
     if (recorder_.isOpen()) recorder_.addAudio(samples);
     if (clipKeeper_) clipKeeper_->addAudio(samples);
     if (soundOutput_) soundOutput_(samples);
   }
   if (recorder_.failed() || traceFile_.failed()) return 0;  // finish() says what and gives 1
-  if (options_.seconds > 0.0 && world.clock().time() + 1e-9 >= options_.seconds) return 0;
+  if (options_.seconds > 0.0 && world.clock().unscaledTime() + 1e-9 >= options_.seconds) return 0;
   return std::nullopt;
 }
 
-// The capture button goes on the screens where something is watched: an item's and the show's.
-void Application::placeClipButtons() {
-  if (!clipRequests_) return;
-  Node* tmpl = content_->scenes().findTemplate("ClipButton");
-  if (!tmpl) return;
-  const std::pair<const char*, glm::vec2> screens[] = {{"Canvas/GamePanel", {-110.0f, -110.0f}},
-                                                      {"Canvas/ShowPanel", {-110.0f, -280.0f}}};
-  for (const auto& [path, at] : screens) {
+// The capture and speed buttons go on the screens where something is watched: an item's and
+// the show's, one under the other down the right edge, below what is there already.
+void Application::placeScreenButtons() {
+  const std::pair<bool, const char*> buttons[] = {{clipRequests_ != nullptr, "ClipButton"},
+                                                  {options_.slowMotion, "TimeScaleButton"}};
+  // The item screen's top right corner is free; the show screen's holds its zoom button.
+  const std::pair<const char*, float> screens[] = {{"Canvas/GamePanel", -110.0f}, {"Canvas/ShowPanel", -280.0f}};
+  constexpr float kSpacing = 170.0f;
+  for (const auto& [path, top] : screens) {
     Node* panel = world_.findPath(path);
-    if (!panel || panel->findChild("ClipButton")) continue;
-    Node& button = world_.instantiateUnder(*tmpl, panel);
-    if (UiRect* rect = button.get<UiRect>()) rect->anchoredPosition = at;
+    if (!panel) continue;
+    float y = top;
+    for (const auto& [wanted, templateId] : buttons) {
+      Node* tmpl = wanted ? content_->scenes().findTemplate(templateId) : nullptr;
+      if (!tmpl) continue;
+      if (!panel->findChild(tmpl->name())) {
+        Node& button = world_.instantiateUnder(*tmpl, panel);
+        if (UiRect* rect = button.get<UiRect>()) rect->anchoredPosition = {-110.0f, y};
+      }
+      y -= kSpacing;
+    }
   }
 }
 
 // One picture in every few frames is scaled down on the GPU and read back a frame or two later,
 // so that keeping a clip costs the frame loop next to nothing.
 void Application::keepClipFrame() {
-  const double t = world_.clock().time();
+  const double t = world_.clock().unscaledTime();
   if (clipKeeper_->wantsFrame(t)) {
     int w = 0, h = 0;
     ClipKeeper::clipSize(context_->width(), context_->height(), w, h);

@@ -101,7 +101,7 @@ class Application {
   bool hasWork() const;
   void setUpAdvertising();
   void hookScript();
-  void placeClipButtons();
+  void placeScreenButtons();
   void keepClipFrame();
   void serveClipRequests();
   // Builds this frame's draw list and draws it (timed for --stats).

@@ -45,6 +45,8 @@ const char* usageText() {
          "  --clip-capture      a capture button on the item and show screens: one tap writes the\n"
          "                      last 10 seconds as a video (pictures and a WAV without ffmpeg)\n"
          "  --clip-dir DIR      where clips are written (default: clips/ in the data folder)\n"
+         "  --slow-motion       a speed button on the item and show screens: normal, a quarter, paused\n"
+         "                      (the camera still moves); --seconds and script times stay real time\n"
          "  --list-items        print the catalog as JSON and exit\n"
          "  --thumbnails        render every item's catalog picture into the scene data and exit\n"
          "  --help              this text\n";
@@ -77,6 +79,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       o.noAds = true;
     } else if (flag == "--clip-capture") {
       o.clipCapture = true;
+    } else if (flag == "--slow-motion") {
+      o.slowMotion = true;
     } else if (flag == "--clip-dir") {
       if (!value(o.clipDir)) return std::nullopt;
     } else if (flag == "--thumbnails") {

@@ -27,6 +27,7 @@ struct Options {
   bool noAds = false;
   bool clipCapture = false;  // a capture button that writes the last 10 s as a clip
   std::string clipDir;       // where clips go (default: clips/ in the data folder)
+  bool slowMotion = false;   // a speed control (normal, a quarter, paused) on the item and show screens
   bool help = false;
 };
 

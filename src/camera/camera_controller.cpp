@@ -211,7 +211,7 @@ void CameraController::Far() {
 
 void CameraController::zoomTransition() {
   if (!ZoomMove) return;
-  t3 += 4.0f * dt();
+  t3 += 4.0f * unscaledDt();
   const float target = ZoomCondtn ? ZoomClampMax : ZoomStart;
   const float e = ease(t3);
   if (Node* cam = MainCamera.get()) cam->setLocalPosition({0.0f, 0.0f, e * target + (1.0f - e) * ZoomStartPos});
@@ -223,7 +223,7 @@ void CameraController::zoomTransition() {
 
 void CameraController::farTransition() {
   if (!FarMove) return;
-  t3 += 2.0f * dt();
+  t3 += 2.0f * unscaledDt();
   const float s = ease(t3);
   Node* cam = MainCamera.get();
   float p;
@@ -330,7 +330,7 @@ void CameraController::pinchBy(float spread) {
 
 void CameraController::inertiaSection() {
   if (CamMove || (PointSpeedX == 0.0f && PointSpeedY == 0.0f)) return;
-  const float dt_ = dt();
+  const float dt_ = unscaledDt();
   if (!(dt_ > 0.0f)) return;
   // The speeds decay exponentially; each frame turns by the exact integral over the frame, so
   // a coast covers speed / Inertia whatever the frame rate.
@@ -365,7 +365,7 @@ void CameraController::CameraMove(glm::vec2 Delta) {
   Move(yaw, pitch);
   // The coasting speed (degrees per second) follows the finger's recent speed, smoothed so
   // that touch samples arriving at another rate than frames do not make it jitter.
-  const float dt_ = dt();
+  const float dt_ = unscaledDt();
   if (dt_ > 0.0f) {
     const float follow = 1.0f - std::exp(-dt_ / kFlickSmoothing);
     PointSpeedX += (yaw / dt_ - PointSpeedX) * follow;

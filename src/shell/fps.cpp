@@ -16,7 +16,8 @@ void FPS::reflect(TypeBuilder<FPS>& t) {
 }
 
 void FPS::update() {
-  const float frame = dt();
+  // Real frames, whatever the game speed.
+  const float frame = unscaledDt();
   if (frame > 0.0f) {
     if (count_ == kMaxFrames) {
       windowSeconds_ -= frames_[first_];

@@ -138,6 +138,8 @@ void Menu::GoShow() {
 }
 
 void Menu::GoMenu(bool Show) {
+  // Slow motion and pause belong to the item and show screens.
+  world().clock().setTimeScale(1.0);
   if (Show) {
     setShown(ShowPanel, false);
   } else {

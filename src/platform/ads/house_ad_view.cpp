@@ -39,7 +39,7 @@ void HouseAdView::present(const HouseCard& card) {
 }
 
 void HouseAdView::update() {
-  shownFor_ += dt();
+  shownFor_ += unscaledDt();
   if (UiButton* c = Close.get(); c && shownFor_ >= CloseDelay) c->node().setActive(true);
 }
 

@@ -150,6 +150,24 @@ double AudioBackend::playbackOffset(VoiceId id) const {
   return s >= 0 && slotPlaying(s) ? slotOffset(s) : 0.0;
 }
 
+void AudioBackend::followTimeScale(float scale, float realDt) {
+  if (!std::isfinite(scale)) scale = 1.0f;
+  // The lowest pitch a device takes: a paused voice holds its place, silent.
+  constexpr float kStoppedPitch = 0.01f;
+  const float pitch = std::clamp(scale, kStoppedPitch, 8.0f);
+  const float target = scale > 0.0f ? 1.0f : 0.0f;
+  const float step = std::max(realDt, 0.0f) / kPauseFade;
+  const float gain = gainScale_ < target ? std::min(target, gainScale_ + step) : std::max(target, gainScale_ - step);
+  uint32_t changes = 0;
+  if (pitch != pitchScale_) changes |= kPitch;
+  if (gain != gainScale_) changes |= kVolume;
+  pitchScale_ = pitch;
+  gainScale_ = gain;
+  if (!changes) return;
+  for (std::size_t s = 0; s < voices_.size(); ++s)
+    if (voices_[s].alive) onVoiceChanged(s, changes);
+}
+
 void AudioBackend::setListener(const AudioListener& listener) {
   listener_ = listener;
   onListenerChanged();

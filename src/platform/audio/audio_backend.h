@@ -57,8 +57,18 @@ class AudioBackend {
   // How the voice is heard from the listener right now (the same curve the device applies).
   VoiceMix mix(VoiceId id) const;
 
-  // Once per frame, after the sources have been updated. The null backend advances its voices'
-  // clocks by dt; a real device plays on by itself; the loopback device advances only when its
+  // Playback follows the game's time scale: every voice's pitch, and with it its tempo, is
+  // multiplied by `scale`. At 0 (paused) the voices all but stop and fade to silence over
+  // kPauseFade seconds of real time, and fade back in when the game goes on. Once per frame,
+  // before update().
+  static constexpr float kPauseFade = 0.2f;
+  void followTimeScale(float scale, float realDt);
+  // What the device applies on top of each voice's own pitch and volume.
+  float pitchScale() const { return pitchScale_; }
+  float gainScale() const { return gainScale_; }
+
+  // Once per frame, after the sources have been updated, with the frame time that really
+  // passed. The null backend advances its voices' clocks by dt times their pitch; a real device plays on by itself; the loopback device advances only when its
   // frames are rendered, so an offline run calls renderFrames(frameClock.advance(dt)) after this.
   virtual void update(float dt) = 0;
 
@@ -111,6 +121,8 @@ class AudioBackend {
   std::vector<std::size_t> freeSlots_;
   std::size_t liveVoices_ = 0;
   AudioListener listener_;
+  float pitchScale_ = 1.0f;
+  float gainScale_ = 1.0f;
 };
 
 // Turns frame times into whole output frames without drift: the frames rendered after any number

@@ -25,7 +25,7 @@ void NullAudioBackend::update(float dt) {
     if (!t.playing) continue;
     const Voice& v = voiceAt(s);
     const double length = v.clip ? v.clip->duration() : 0.0;
-    t.offset += static_cast<double>(dt) * v.params.pitch;
+    t.offset += static_cast<double>(dt) * v.params.pitch * pitchScale();
     if (t.offset < length) continue;
     if (v.params.loop && length > 0.0)
       t.offset = std::fmod(t.offset, length);

@@ -207,16 +207,16 @@ void OpenALAudioBackend::onVoiceChanged(std::size_t slot, uint32_t changes) {
     alSourcefv(s.s3d, AL_POSITION, pos);
   }
   if (changes & (kVolume | kSpatial)) {
-    alSourcef(s.s3d, AL_GAIN, p.volume * p.spatialBlend);
-    alSourcef(s.s2d, AL_GAIN, p.volume * (1.0f - p.spatialBlend));
+    alSourcef(s.s3d, AL_GAIN, p.volume * gainScale() * p.spatialBlend);
+    alSourcef(s.s2d, AL_GAIN, p.volume * gainScale() * (1.0f - p.spatialBlend));
   }
   if (changes & kSpatial) {
     alSourcef(s.s3d, AL_REFERENCE_DISTANCE, p.minDistance);
     alSourcef(s.s3d, AL_MAX_DISTANCE, p.maxDistance);
   }
   if (changes & kPitch) {
-    alSourcef(s.s3d, AL_PITCH, p.pitch);
-    alSourcef(s.s2d, AL_PITCH, p.pitch);
+    alSourcef(s.s3d, AL_PITCH, p.pitch * pitchScale());
+    alSourcef(s.s2d, AL_PITCH, p.pitch * pitchScale());
   }
   if (changes & kLoop) {
     alSourcei(s.s3d, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);

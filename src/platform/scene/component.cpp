@@ -10,6 +10,7 @@ namespace fw {
 World& Component::world() const { return node_->world(); }
 float Component::dt() const { return world().clock().dt(); }
 double Component::time() const { return world().clock().time(); }
+float Component::unscaledDt() const { return world().clock().unscaledDt(); }
 Random& Component::random() const { return world().random(); }
 
 void Component::invoke(std::string_view method, double delay) {

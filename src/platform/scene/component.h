@@ -41,6 +41,8 @@ class Component : public Object {
   // Shortcuts to the services every component uses.
   float dt() const;
   double time() const;
+  // The frame time that really passed, whatever the clock's time scale (camera, interface).
+  float unscaledDt() const;
   Random& random() const;
   template <class T>
   T* get() const;

@@ -81,8 +81,10 @@ void stepAudio(World& world) {
   }
   for (SoundSource* s : world.componentsOf<SoundSource>())
     if (s->hasVoice()) s->sync();
+  // Sound travels in game time; the device plays in real time at the game's pace.
   audio.pool().update(world.clock().dt());
-  audio.backend().update(world.clock().dt());
+  audio.backend().followTimeScale(float(world.clock().timeScale()), world.clock().unscaledDt());
+  audio.backend().update(world.clock().unscaledDt());
 }
 
 }  // namespace fw

@@ -141,7 +141,7 @@ void drawUi(World& world, DrawList& out, int screenWidth, int screenHeight) {
     if (const UiImage* img = e.node->get<UiImage>(); img && img->enabled()) drawImage(e, *img, out.ui);
     if (const UiText* text = e.node->get<UiText>(); text && text->enabled()) {
       const TextBox box = drawText(e, *text, out.ui);
-      if (text == editedLabel) drawCaret(e, *text, box, world.clock().time(), out.ui);
+      if (text == editedLabel) drawCaret(e, *text, box, world.clock().unscaledTime(), out.ui);
     }
   }
 }

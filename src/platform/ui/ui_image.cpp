@@ -40,8 +40,8 @@ glm::vec4 UiImage::displayColor() const {
 }
 
 void UiImage::update() {
-  alpha_.step(dt());
-  tint_.step(dt());
+  alpha_.step(unscaledDt());
+  tint_.step(unscaledDt());
 }
 
 }  // namespace fw

@@ -182,7 +182,7 @@ void UiScrollRect::onEndDrag(const PointerEvent&) {
 
 void UiScrollRect::update() {
   if (!content) return;
-  const float step = dt();
+  const float step = unscaledDt();
   if (step <= 0.0f) return;
   glm::vec2 position = content->anchoredPosition;
   if (dragging_) {

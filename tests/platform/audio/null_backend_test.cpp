@@ -1,6 +1,8 @@
 // The null backend keeps voice state in time, so headless runs and tests see what a device does.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "audio_test_util.h"
 #include "platform/audio/audio_backend_factory.h"
 #include "platform/audio/null_audio_backend.h"
@@ -39,6 +41,33 @@ TEST(NullBackend, PitchTwoHalvesTheDuration) {
   b.setPitch(v, 0.5f);
   b.play(v);
   EXPECT_EQ(framesUntilStopped(b, v), 120);
+}
+
+// Voices keep the game's pace: slowed with it, held while it is paused.
+TEST(NullBackend, PlaybackFollowsTheTimeScale) {
+  NullAudioBackend b;
+  VoiceId v = b.createVoice();
+  b.setClip(v, test::sineClip(1.0));
+  b.setPitch(v, 2.0f);
+  b.play(v);
+  struct Phase {
+    float scale;
+    int frames;
+    double offsetAfter;
+    float gainAfter;
+  };
+  const Phase phases[] = {{0.25f, 60, 0.5, 1.0f}, {0.0f, 60, 0.5 + 2.0 * 0.01, 0.0f}, {1.0f, 6, 0.52 + 0.2, 0.5f}};
+  for (const Phase& p : phases) {
+    SCOPED_TRACE(p.scale);
+    for (int i = 0; i < p.frames; ++i) {
+      b.followTimeScale(p.scale, kDt);
+      b.update(kDt);
+    }
+    EXPECT_NEAR(b.playbackOffset(v), p.offsetAfter, 1e-4);
+    EXPECT_NEAR(b.gainScale(), p.gainAfter, 1e-4);
+  }
+  b.followTimeScale(std::nanf(""), kDt);
+  EXPECT_FLOAT_EQ(b.pitchScale(), 1.0f);
 }
 
 TEST(NullBackend, LoopKeepsGoingAndWraps) {

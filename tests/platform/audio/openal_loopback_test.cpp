@@ -66,6 +66,29 @@ TEST_F(Loopback, PitchTwoEndsInHalfTheTime) {
   EXPECT_LT(both(out, 0.21, 0.5), 1e-4f);
 }
 
+// The game's time scale reaches the device: at a quarter the clip plays four times as long;
+// paused it falls silent within the fade and holds its place, and goes on when the game does.
+TEST_F(Loopback, TimeScaleSlowsPlaybackAndPauseFadesToSilence) {
+  VoiceId v = al_->createVoice();
+  al_->setClip(v, test::sineClip(0.4, 500.0f, 0.5f));
+  al_->play(v);
+  std::vector<float> out;
+  AudioFrameClock clock;
+  // 0.25x for 0.8 s (0.2 s of the clip), paused for 1 s, then 1x.
+  while (clock.seconds() + 1e-9 < 2.3) {
+    const double t = clock.seconds();
+    al_->followTimeScale(t < 0.8 ? 0.25f : t < 1.8 ? 0.0f : 1.0f, 1.0f / 60.0f);
+    al_->update(1.0f / 60.0f);
+    std::vector<float> f = al_->renderFrames(clock.advance(1.0 / 60.0));
+    out.insert(out.end(), f.begin(), f.end());
+  }
+  EXPECT_GT(both(out, 0.05, 0.75), 0.1f) << "still playing at a quarter speed";
+  EXPECT_LT(both(out, 0.8 + AudioBackend::kPauseFade + 0.05, 1.8), 1e-3f) << "silent while paused";
+  // The rest of the clip (0.19 s) fades back in as it plays, and then it ends.
+  EXPECT_GT(both(out, 1.85, 1.97), 0.05f) << "the rest of the clip after the pause";
+  EXPECT_LT(both(out, 2.1, 2.3), 1e-4f) << "and then its end";
+}
+
 TEST_F(Loopback, FullySpatialVoiceIsPannedAndRolledOff) {
   AudioListener ear;  // at the origin, facing +Z, Y up
   al_->setListener(ear);

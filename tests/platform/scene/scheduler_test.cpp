@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "probe.h"
@@ -98,6 +101,41 @@ TEST_F(SchedulerTest, CallByNameWithArgument) {
   EXPECT_TRUE(p.call("Add", 2.9f));
   EXPECT_EQ(p.count, 5);
   EXPECT_FALSE(p.call("NoSuchMethod"));
+}
+
+}  // namespace
+}  // namespace fw::test
+
+namespace fw::test {
+namespace {
+
+// Delayed calls, sequences and destruction timers wait in game time: four times the frames at
+// a quarter speed, none at all while paused, while real time goes on.
+TEST_F(SchedulerTest, WaitsFollowTheTimeScale) {
+  struct Case {
+    double scale;
+    int framesUntilDue;  // -1: never within the run
+  };
+  const Case cases[] = {{1.0, 4}, {0.25, 14}, {0.0, -1}, {std::nan(""), 4}, {100.0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    World w;
+    w.clock().setFixedFrameTime(0.1);
+    w.clock().setTimeScale(c.scale);
+    journal().clear();
+    Probe& p = w.createNode("a").add<Probe>();
+    p.invoke("Ping", 0.35);
+    Node& doomed = w.createNode("doomed");
+    w.destroyAfter(doomed, 0.35);
+    int due = -1;
+    for (int frame = 1; frame <= 40 && due < 0; ++frame) {
+      w.step();
+      if (std::count(journal().begin(), journal().end(), "probe.ping@" + std::to_string(frame))) due = frame;
+    }
+    EXPECT_EQ(due, c.framesUntilDue);
+    EXPECT_EQ(w.findByName("doomed") == nullptr, c.framesUntilDue >= 0);
+    EXPECT_NEAR(w.clock().unscaledTime(), 0.1 * double(w.clock().frameCount()), 1e-9);
+  }
 }
 
 }  // namespace
