@@ -31,7 +31,7 @@ class SlowMotionTest : public testing::Test {
     nlohmann::json script = nlohmann::json::array({
         {{"at", 1.4}, {"do", "tapNode"}, {"path", "Canvas/ConsentDialog/Panel/Done"}, {"optional", true}},
         {{"at", 1.7}, {"do", "tapNode"}, {"path", "Canvas/MenuPanel/MainMenu/Single"}},
-        {{"at", 2.5}, {"do", "tapNode"}, {"path", "Canvas/MenuPanel/Catalog/Content/Page0/CatalogButton"}},
+        {{"at", 2.5}, {"do", "tapNode"}, {"path", "Canvas/MenuPanel/Catalog/Pages/Content/Page0/CatalogButton"}},
     });
     for (auto& a : rest) script.push_back(a);
     const std::filesystem::path run = dir / name;
