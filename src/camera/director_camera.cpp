@@ -89,12 +89,12 @@ void DirectorCamera::update() {
         handBack();
         return;
       }
-  sinceGather_ += dt();
+  sinceGather_ += unscaledDt();
   if (sinceGather_ >= kGatherEvery) {
     sinceGather_ = 0.0f;
     gather();
   }
-  if (haveTargets_) frameTargets(dt());
+  if (haveTargets_) frameTargets(unscaledDt());
 }
 
 void DirectorCamera::gather() {
