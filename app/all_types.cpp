@@ -30,6 +30,7 @@
 #include "platform/ui/ui_text.h"
 #include "platform/ui/ui_text_input.h"
 #include "shell/fps.h"
+#include "shell/catalog_caption.h"
 #include "shell/catalog_pages.h"
 #include "shell/light_hint.h"
 #include "shell/replay_offer.h"
@@ -88,6 +89,7 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<ClipButton>();
   r.add<TimeScaleButton>();
   r.add<CatalogPages>();
+  r.add<CatalogCaption>();
   r.add<LightHint>();
   r.add<ReplayOffer>();
   r.add<UiRowLayout>();

@@ -14,7 +14,9 @@
 #include "platform/render/image.h"
 #include "platform/render/graphics_context.h"
 #include "platform/render/renderer.h"
+#include "platform/render/text_layout.h"
 #include "platform/scene/world.h"
+#include "shell/catalog_caption.h"
 #include "shell/pyrotechnics.h"
 
 namespace fw {
@@ -80,6 +82,18 @@ ThumbnailResult renderThumbnails(Content& content, GraphicsContext& context, Ren
     list.lights.push_back({centre + glm::vec3(-radius * 2.0f, radius * 2.0f, radius * 3.0f), {0.5f, 0.6f, 1.0f}, 1.5f,
                            radius * 8.0f, true});
     list.environment.exposure = 1.4f;
+    if (const CatalogCaption* caption = tmpl->get<CatalogCaption>()) {
+      // Bold words over the lower part of the picture, with a shadow to read over any colour.
+      const TextLayout text(FontAtlas::defaultAtlas(), float(size) / 256.0f);
+      TextStyle style;
+      style.pixelSize = 40.0f;
+      style.bold = true;
+      style.align = TextAlign::Center;
+      style.anchor = TextAnchor::Bottom;
+      style.shadow = true;
+      style.color = {1.0f, 0.93f, 0.6f, 1.0f};
+      text.layout(caption->text, {0.5f * float(size), 0.94f * float(size)}, style, list.ui);
+    }
     renderer.render(list, size, size);
     Image image = renderer.capture();
     const std::filesystem::path file = content.dataDir() / item->_sprite->name;
