@@ -133,6 +133,19 @@ TEST(SoundLibrary, SynthesisIsFastEnoughForLoadTime) {
   EXPECT_LT(s, 8.0);
 }
 
+TEST(SoundLibrary, ClipsMadeTogetherEqualClipsMadeOneByOne) {
+  // The library makes its clips on several threads; each must come out as it does alone.
+  SoundLibrary oneByOne;
+  for (const SoundRecipe& r : recipes().recipes) oneByOne.add(r, 77);
+  const SoundLibrary together = SoundLibrary::load(FW_SOUNDS_DIR, 77);
+  ASSERT_EQ(together.names(), oneByOne.names());
+  ASSERT_GT(together.size(), 1u);
+  for (const std::string& name : together.names()) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(together.find(name)->hash(), oneByOne.find(name)->hash());
+  }
+}
+
 TEST(SoundCharacter, ReportsHitHardThenRollAway) {
   for (const char* name : {"bang_a", "bang_b", "bang_c", "shell_report", "flash_bang", "dynamite_blast", "far_boom",
                            "firecracker_pop", "firecracker_pop_b", "launch_thump"}) {
