@@ -20,6 +20,15 @@ class GraphicsContext;
 
 struct RendererOptions {
   std::string dataDir = "data";  // where "*.png" textures and OBJ meshes are looked up
+  // Waits for the GPU after each pass and keeps the times in FrameStats::passes (a benchmark's
+  // view of where a frame goes; it slows the frame).
+  bool timePasses = false;
+};
+
+// Wall time of one pass of a frame, when the renderer times its passes.
+struct PassTime {
+  const char* name = "";
+  double milliseconds = 0.0;
 };
 
 struct FrameStats {
@@ -28,6 +37,9 @@ struct FrameStats {
   int64_t triangles = 0;
   int64_t particles = 0;
   double cpuMilliseconds = 0.0;  // time spent in render(), GL submission included
+  static constexpr int kMaxPasses = 8;
+  PassTime passes[kMaxPasses];
+  int passCount = 0;
 };
 
 class Renderer {

@@ -35,6 +35,7 @@ class GlRenderer final : public Renderer {
       textures_.setAnisotropy(std::min(8.0f, maxAniso));
     }
     meshes_.init(options.dataDir);
+    timePasses_ = options.timePasses;
     const bool ok = scene_.init() && particles_.init() && post_.init() && ui_.init();
     glGenBuffers(1, &frameUbo_);
     glBindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
@@ -61,12 +62,14 @@ class GlRenderer final : public Renderer {
     auto mark = std::chrono::steady_clock::now();
     std::string profileLine;
     auto lap = [&](const char* pass) {
-      if (!profile) return;
+      if (!profile && !timePasses_) return;
       glFinish();
       const auto now = std::chrono::steady_clock::now();
+      const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
+      if (stats_.passCount < FrameStats::kMaxPasses) stats_.passes[stats_.passCount++] = {pass, ms};
       char buf[64];
-      std::snprintf(buf, sizeof buf, " %s %.1f", pass, std::chrono::duration<double, std::milli>(now - mark).count());
-      profileLine += buf;
+      std::snprintf(buf, sizeof buf, " %s %.1f", pass, ms);
+      if (profile) profileLine += buf;
       mark = now;
     };
     const FrameUniforms frame = frameUniforms(list, width, height);
@@ -192,6 +195,7 @@ class GlRenderer final : public Renderer {
   ScaledReadback readback_;
   GLuint frameUbo_ = 0;
   FrameStats stats_;
+  bool timePasses_ = false;
   int lastWidth_ = 0, lastHeight_ = 0;
   std::string description_;
 };

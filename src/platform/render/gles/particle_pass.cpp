@@ -44,10 +44,23 @@ bool ParticlePass::wantsSceneDepth(const DrawList& list) {
 }
 
 namespace {
-bool sameLights(const LightSet& a, const LightSet& b) {
-  if (a.pixelCount != b.pixelCount || a.vertexCount != b.vertexCount) return false;
-  for (int i = 0; i < a.total(); ++i)
-    if (a.positionRange[i] != b.positionRange[i] || a.color[i] != b.color[i]) return false;
+// Lit particles take every light of their draw alike (pixel or vertex), and a light adds
+// nothing beyond its range; so two neighbouring lit batches draw as one with the lights of
+// both, as long as these fit in one draw. False (and `into` unchanged) when they do not.
+bool mergeLights(LightSet& into, const LightSet& more) {
+  LightSet merged = into;
+  for (int j = 0; j < more.total(); ++j) {
+    bool known = false;
+    for (int i = 0; i < into.total() && !known; ++i)
+      known = into.positionRange[i] == more.positionRange[j] && into.color[i] == more.color[j];
+    if (known) continue;
+    if (merged.total() == kMaxLightsPerDraw) return false;
+    const int slot = merged.total();
+    merged.positionRange[slot] = more.positionRange[j];
+    merged.color[slot] = more.color[j];
+    ++merged.vertexCount;
+  }
+  into = merged;
   return true;
 }
 
@@ -84,7 +97,7 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
   auto append = [&](const ParticleBatch& b, const LightSet& lights) {
     if (!draws_.empty()) {
       Draw& last = draws_.back();
-      if (sameState(*last.state, b) && (b.blend == BlendMode::Additive || !b.lit || sameLights(last.lights, lights))) {
+      if (sameState(*last.state, b) && (b.blend == BlendMode::Additive || !b.lit || mergeLights(last.lights, lights))) {
         last.count += b.instances.size();
         return;
       }
