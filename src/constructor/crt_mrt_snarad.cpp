@@ -19,6 +19,12 @@ void playTree(Node& n) {
   for (size_t i = 0; i < n.childCount(); ++i) playTree(*n.child(i));
 }
 
+// The rising star's own glow and everything trailing it (sparks, a coloured tail).
+void stopTree(Node& n) {
+  if (ParticleEmitter* e = n.get<ParticleEmitter>()) e->stop();
+  for (size_t i = 0; i < n.childCount(); ++i) stopTree(*n.child(i));
+}
+
 constexpr int kTailEffect = 8;
 constexpr size_t kTailTemplate = 7;
 constexpr float kTailSize = 6.0f;
@@ -124,7 +130,7 @@ void CrtMrtSnarad::update() {
 }
 
 void CrtMrtSnarad::Boom() {
-  if (ParticleEmitter* own = get<ParticleEmitter>()) own->stop();
+  stopTree(node());
   if (BoomPartN) {
     BoomPartN->node().setPosition(node().position());
     playTree(BoomPartN->node());

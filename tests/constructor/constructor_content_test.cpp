@@ -7,6 +7,7 @@
 #include "constructor/zarad_copy.h"
 #include "constructor/zarad_save.h"
 #include "content_world.h"
+#include "platform/effects/particle_emitter.h"
 #include "platform/graphics/screen.h"
 #include "platform/storage/data_folder.h"
 #include "platform/ui/ui_rect.h"
@@ -140,6 +141,21 @@ TEST_F(ConstructorContentTest, TheBatteryFiresTheScreensProgram) {
   EXPECT_EQ(burst, 10u);
   EXPECT_GE(game.trace.of("sound", "clip", "bang").size() + game.trace.of("sound", "clip", "far_boom").size(), 10u);
   EXPECT_EQ(game.trace.of("sound", "clip", "launch_thump").size(), 10u);
+}
+
+// Every shell's glow and trailing sparks end with its burst, so a fired battery falls quiet:
+// nothing left emitting where a star burst, and the scene is then spent.
+TEST_F(ConstructorContentTest, AFiredBatteryFallsQuietOnceItsBurstsDie) {
+  ASSERT_TRUE(game.loaded) << game.content.error();
+  Node& battery = game.place("CreateMrt");
+  game.steps(1);
+  battery.get<Pyrotechnics>()->activ = true;
+  game.runSeconds(20.0);
+  std::string live;
+  for (const ParticleEmitter* e : game.world.componentsOf<ParticleEmitter>())
+    if (!e->node().isTemplate() && e->node().activeInHierarchy() && (e->isPlaying() || e->liveCount() > 0))
+      live += e->node().name() + " ";
+  EXPECT_EQ(live, "");
 }
 
 }  // namespace
