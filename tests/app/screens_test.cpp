@@ -49,6 +49,8 @@ class ScreensTest : public testing::TestWithParam<Shape> {
     o.width = s.width;
     o.height = s.height;
     o.seed = 5;
+    o.clipCapture = true;  // with the optional buttons of the item and show screens
+    o.slowMotion = true;
     o.scriptFile = (dir / "script.json").string();
     o.traceFile = (dir / "trace.jsonl").string();
     o.dataDir = (dir / "user").string();
@@ -92,7 +94,7 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
   const std::vector<std::string> screens = {
       "menu", "single page 1", "single page 2", "single page 3", "single page 4", "batteries by swipe",
       "menu after back", "batteries", "item", "item lit", "show mode", "constructor", "charge", "presets",
-      "name typed", "help", "house ad", "house ad closable", "menu at last"};
+      "name typed", "help", "replay offered", "house ad", "house ad closable", "menu at last"};
   for (const std::string& name : screens) ASSERT_TRUE(layouts.count(name)) << "no layout of " << name;
 
   for (const auto& [name, layout] : layouts) {
@@ -128,6 +130,8 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
       {"constructor", "Create/Magazine", "Main/Background"}, {"constructor", "Create/MagazineLabel", "Main/Background"},
       {"constructor", "Create/Magazine1", "Main/Background"}, {"constructor", "Create/Magazine2", "Main/Background"},
       {"constructor", "Create/AutoZoom", "Main/Background"}, {"constructor", "Create/HelpButton", "Main/Background"},
+      {"replay offered", "GamePanel/Replay", "GamePanel/Zoom"}, {"replay offered", "GamePanel/Replay", "GamePanel/AutoZoom"},
+      {"replay offered", "GamePanel/Replay", "GamePanel/Director"},
   };
   for (const Apart& p : apart) {
     const nlohmann::json& layout = layouts.at(p.screen);

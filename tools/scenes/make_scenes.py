@@ -161,7 +161,7 @@ game_panel = {"name": "GamePanel", "active": False, "components": [
     icon_button("Director", (1, 0), (-330, 150), "icon_director", [call("CameraRig", "DirectorCamera", "Toggle")], 180),
     icon_button("AutoZoom", (0, 0), (130, 150), "icon_autozoom_on", [call("Menu", "Menu", "AutoZoomEvent")], 180),
     label("Hint", (0.5, 0), (0, 320), (1000, 70), "tap the firework to light it", 44, (1, 0.95, 0.8, 0.85)),
-    dict(button("Replay", (0, 150), (480, 130), "LIGHT IT AGAIN", [call("Canvas/GamePanel", "ReplayOffer", "Replay")],
+    dict(button("Replay", (0, 330), (480, 120), "LIGHT IT AGAIN", [call("Canvas/GamePanel", "ReplayOffer", "Replay")],
                 amin=(0.5, 0), label_size=44, color=(0.35, 0.22, 0.05, 0.92)), active=False),
 ]}
 
