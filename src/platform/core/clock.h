@@ -21,7 +21,6 @@ class Clock {
   // Clamped to [0, kMaxTimeScale]; anything not a number reads as 1. Applies from the next frame.
   void setTimeScale(double scale);
   double timeScale() const { return timeScale_; }
-  bool paused() const { return timeScale_ == 0.0; }
 
   // Starts a new frame. `measuredDt` is used only when not in fixed mode.
   void beginFrame(double measuredDt);
