@@ -182,7 +182,8 @@ show_panel = {"name": "ShowPanel", "active": False, "components": [stretch()], "
 ]}
 
 constructor_panel = {"name": "ConstructorPanel", "active": False,
-                     "components": [stretch(), image(None, (0.01, 0.01, 0.04, 0.95), True), {"type": "UiPanelToggle"},
+                     "components": [stretch(), image(None, (0.01, 0.01, 0.04, 0.95), True),
+                                    {"type": "UiPanelToggle", "covers": [{"node": "Canvas/MenuPanel"}]},
                                     BACK_KEY],
                      "children": [{"name": "Create", "use": "ConstructorScreen", "children": [
                          {"name": "Back", "components": [{"type": "UiButton", "onClick": [

@@ -1,3 +1,4 @@
+#include "platform/ui/ui_panel_toggle.h"
 #include "platform/ui/ui_slider.h"
 #include "platform/ui/ui_text.h"
 #include "platform/ui/ui_text_input.h"
@@ -143,6 +144,33 @@ TEST_F(TextInputTest, TheLimitCountsCharactersAndBackspaceRemovesWholeOnes) {
   EXPECT_TRUE(input->placeholder->node().activeSelf());
   input->setText("longer than four");
   EXPECT_EQ(input->text, "long");
+}
+
+// A full-screen panel over a menu and a side bar: the menu that was showing hides while the
+// panel shows and comes back when it hides; the bar, already hidden, stays hidden.
+TEST_F(UiFixture, APanelHidesWhatItCoversWhileItShows) {
+  Node& menu = world.createNode("Menu");
+  Node& bar = world.createNode("Bar");
+  bar.setActive(false);
+  Node& panel = world.createNode("Panel");
+  panel.setActive(false);
+  Node& holder = world.createNode("Holder");
+  UiPanelToggle& toggle = holder.add<UiPanelToggle>();
+  toggle.target = &panel;
+  toggle.covers = {&menu, &bar};
+  struct Step {
+    void (UiPanelToggle::*call)();
+    bool panel, menu;
+  };
+  const Step steps[] = {{&UiPanelToggle::Show, true, false}, {&UiPanelToggle::Hide, false, true},
+                        {&UiPanelToggle::Toggle, true, false}, {&UiPanelToggle::Toggle, false, true},
+                        {&UiPanelToggle::Hide, false, true}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    (toggle.*steps[i].call)();
+    EXPECT_EQ(panel.activeSelf(), steps[i].panel) << "step " << i;
+    EXPECT_EQ(menu.activeSelf(), steps[i].menu) << "step " << i;
+    EXPECT_FALSE(bar.activeSelf()) << "step " << i;
+  }
 }
 
 }  // namespace
