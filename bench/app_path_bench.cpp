@@ -96,13 +96,14 @@ BENCHMARK(BM_NineCakeFinaleAtPeak)->Iterations(kWindow)->Repetitions(3)->Unit(be
 void BM_NineHeaviestItemsAtPeak(benchmark::State& state) {
   const std::vector<int>& nine = heaviestNine();
   runAtPeak(state, nine);
-  static const std::string names = [&] {
+  static const bool named = [&] {
     ShowField f({});
-    std::string out;
-    for (int i : nine) out += (out.empty() ? "" : " ") + f.show().Pyrotechnics[size_t(i)]->node().name();
-    return out;
+    std::string names;
+    for (int i : nine) names += (names.empty() ? "" : " ") + f.show().Pyrotechnics[size_t(i)]->node().name();
+    std::fprintf(stderr, "app_path_bench: the nine heaviest: %s\n", names.c_str());
+    return true;
   }();
-  std::fprintf(stderr, "app_path_bench: the nine heaviest: %s\n", names.c_str());
+  (void)named;
 }
 BENCHMARK(BM_NineHeaviestItemsAtPeak)->Iterations(kWindow)->Repetitions(3)->Unit(benchmark::kMillisecond);
 

@@ -36,7 +36,12 @@ for round in $(seq "$rounds"); do
   for n in "${sizes[@]}"; do
     irr=$("$tmp/irrlicht_particles" "$n" | sed -n 's/.*Mparticles\/s=\([0-9.]*\).*/\1/p')
     our=$("$ours" --benchmark_filter="BM_ParticlesWorld/$n\$" --benchmark_min_time=0.5 --benchmark_format=json 2>/dev/null |
-      python3 -c 'import json,sys; print("%.1f" % (json.load(sys.stdin)["benchmarks"][0]["items_per_second"] / 1e6))')
+      python3 -c '
+import json, sys
+b = json.load(sys.stdin)["benchmarks"][0]
+scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+# Wall time per frame, as the peer measures it (not CPU time: a busy machine would favour us).
+print("%.1f" % (b["live"] / (b["real_time"] * scale) / 1e6))')
     ratio=$(python3 -c "print('%.2f' % ($our / $irr))")
     ratios[$n]="${ratios[$n]:-} $ratio"
     echo "round $round  N=$n  irrlicht ${irr} M/s  ours ${our} M/s  ratio ${ratio}x"
