@@ -1,12 +1,15 @@
 #include "app/script_player.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "app/touch_tracker.h"
+#include "platform/core/json_nesting.h"
 
 namespace fw {
 namespace {
@@ -164,15 +167,20 @@ std::optional<std::vector<ScriptAction>> loadScript(const std::string& file, std
     error = file + ": cannot be read";
     return std::nullopt;
   }
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(in, nullptr, true, true);
-  } catch (const nlohmann::json::exception& e) {
-    error = file + ": not valid JSON (" + e.what() + ")";
-    return std::nullopt;
-  }
+  const std::string text(std::istreambuf_iterator<char>(in), {});
   if (in.bad()) {
     error = file + ": reading failed";
+    return std::nullopt;
+  }
+  if (std::string deep = jsonNestingError(text); !deep.empty()) {
+    error = file + ": " + deep;
+    return std::nullopt;
+  }
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(text, nullptr, true, true);
+  } catch (const nlohmann::json::exception& e) {
+    error = file + ": not valid JSON (" + e.what() + ")";
     return std::nullopt;
   }
   auto actions = parseScript(j, error);

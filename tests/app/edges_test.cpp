@@ -65,12 +65,15 @@ TEST_F(EdgesTest, BadScriptsAndTracesAreRefusedBeforeTheRun) {
   const fs::path script = dir / "script.json";
   writeScript(script, R"([{"at": 0.1, "do": "tapItem"}])");
   fs::create_symlink(script, dir / "link.json");
+  const fs::path deep = dir / "deep.json";
+  writeScript(deep, (std::string(100000, '[') + std::string(100000, ']')).c_str());
   struct Case {
     fs::path script, trace;
     const char* message;
   };
   const Case cases[] = {
       {dir / "a_folder", "", "is a folder, not a script file"},
+      {deep, "", "nested"},
       {script, script, "is the --script file"},
       {script, dir / "link.json", "is the --script file"},
       {script, dir / "a_folder" / ".." / "script.json", "is the --script file"},
