@@ -184,6 +184,19 @@ TEST_F(RendererTest, OverlaySlotsShowOverTheBodyThroughTheirAlpha) {
   EXPECT_LT(charred.pixel(80, 45)[0], red.pixel(80, 45)[0] * 0.75f) << "the red paper is mostly covered";
 }
 
+// A burst's light glows in the air around it: the sky brightens towards the light and stays as
+// it was well away from it.
+TEST_F(RendererTest, LightsGlowInTheSkyAroundThem) {
+  DrawList list;
+  list.drawGround = false;
+  list.camera = CameraDraw::lookAt({0, 2, -60}, {0, 30, 0});
+  const Image night = draw(list);
+  list.lights.push_back({{0.0f, 30.0f, 0.0f}, {1.0f, 0.6f, 0.3f}, 4.0f, 100.0f, true});
+  const Image lit = draw(list);
+  EXPECT_GT(meanLuma(lit, 75, 40, 85, 50), meanLuma(night, 75, 40, 85, 50) + 10.0f) << "around the light";
+  EXPECT_NEAR(meanLuma(lit, 0, 0, 10, 10), meanLuma(night, 0, 0, 10, 10), 2.0f) << "far from it";
+}
+
 TEST_F(RendererTest, PointLightLightsTheGround) {
   DrawList list;
   list.drawSky = false;

@@ -29,7 +29,7 @@ ScenePass::~ScenePass() {
 bool ScenePass::init() {
   using namespace shaders;
   const std::string common(kCommon);
-  bool ok = sky_.build("sky", common + kSky + kSkyVs, common + kSky + kSkyFs);
+  bool ok = sky_.build("sky", common + kLighting + kSky + kSkyVs, common + kLighting + kSky + kSkyFs);
   ok &= ground_.build("ground", common + kLighting + kSky + kGroundVs, common + kLighting + kSky + kGroundFs);
   ok &= mesh_.build("mesh", common + kLighting + kSky + kMeshVs, common + kLighting + kSky + kMeshFs);
   glGenVertexArrays(1, &emptyVao_);
@@ -42,6 +42,8 @@ void ScenePass::drawSky(PassContext& pc) {
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   sky_.use();
+  // The brightest lights anywhere in view glow in the air around them.
+  setLights(sky_, selectLights(pc.list.lights, glm::vec3(pc.frame.camPosTime), pc.frame.horizonGlowFar.w, true));
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   pc.stats.drawCalls += 1;

@@ -57,10 +57,26 @@ float skylineNoise(float x, float period, float seed) {
   return mix(a, b, f * f * (3.0 - 2.0 * f));
 }
 
+// Light of bursts and flashes scattered by the night air: a soft halo around each, as wide as
+// its reach looks from here.
+vec3 airGlow(vec3 d) {
+  vec3 glow = vec3(0.0);
+  for (int i = 0; i < MAX_LIGHTS; ++i) {
+    if (i >= uPixelLights + uVertexLights) break;
+    vec3 toLight = uLightPos[i].xyz - uCamPosTime.xyz;
+    float dist = max(length(toLight), 1e-3);
+    float spread = 0.15 * uLightPos[i].w / dist;  // halo radius, radians
+    float angle2 = max(0.0, 2.0 * (1.0 - dot(d, toLight / dist)));  // squared angle off the light
+    glow += uLightColor[i].rgb * (0.006 * exp(-angle2 / (spread * spread)));
+  }
+  return glow;
+}
+
 void main() {
   vec3 d = normalize(vRay);
   vec3 c = skyColor(d);
   c += stars(d) * uMoonDirStars.w * smoothstep(0.02, 0.3, d.y);
+  c += airGlow(d);
   // A low skyline of hills and trees far away: the land stands dark against the town glow.
   float turn = atan(d.x, d.z) / 6.2831853 + 0.5;
   float skyline = 0.006 + 0.016 * skylineNoise(turn * 9.0, 9.0, 1.0) + 0.006 * skylineNoise(turn * 70.0, 70.0, 2.0) +
