@@ -5,7 +5,10 @@
 
 #include "content_world.h"
 #include "platform/core/euler.h"
+#include "platform/effects/particle_emitter.h"
+#include "platform/graphics/camera.h"
 #include "platform/graphics/camera_trace.h"
+#include "platform/render/draw_list.h"
 #include "camera/director_camera.h"
 #include "shell/menu.h"
 #include "shell/show.h"
@@ -85,6 +88,52 @@ void expectEverythingInView(const std::vector<nlohmann::json>& trace, const std:
   EXPECT_GT(effects, 0);
 }
 
+// Watches the live particles through the camera a few times a second: smoke plumes, spark
+// fountains and confetti rise well above where their emitters start, so a frame that shows the
+// start can still cut the column off at its top. Keeps the worst share of particles above the
+// top edge (or behind the camera) and when it was seen. Debris flung sideways by a bang may
+// leave by the sides.
+struct ParticleWatch {
+  static constexpr int kEvery = 15;  // frames between looks
+  int frame = 0;
+  double worstShare = 0.0;
+  double worstAt = 0.0;
+  int worstCount = 0;
+  glm::vec2 worstSpot{0.0f};
+  DrawList list;
+
+  void look(World& world) {
+    if (++frame % kEvery) return;
+    const Camera* camera = activeCamera(world);
+    if (!camera) return;
+    list.clear();
+    drawParticles(world, *camera, list);
+    const float w = float(camera->pixelWidth()), h = float(camera->pixelHeight());
+    int all = 0, out = 0;
+    glm::vec2 spot{0.0f};
+    for (const ParticleBatch& batch : list.particles)
+      for (const ParticleInstance& p : batch.instances) {
+        if (p.color.a <= 0.01f || p.position.y < -0.5f) continue;
+        ++all;
+        // The top of a puff, not its middle.
+        const glm::vec3 s = camera->worldToScreen(p.position + glm::vec3(0.0f, 0.5f * p.size, 0.0f));
+        if (s.z <= 0.0f || s.y < 0.0f) {
+          ++out;
+          spot = {s.x / w, 1.0f - s.y / h};
+        }
+      }
+    // A handful of strays (a spark flung wide) do not make a cut column.
+    if (all < 20) return;
+    const double share = double(out) / all;
+    if (share > worstShare) {
+      worstShare = share;
+      worstAt = world.clock().time();
+      worstCount = all;
+      worstSpot = spot;
+    }
+  }
+};
+
 // The main scene on a screen of the given shape, with camera records in the trace.
 struct MainScene {
   MainScene(const std::string& name, const Shape& shape) : cw(name) {
@@ -116,9 +165,14 @@ TEST_P(ItemFraming, EveryEffectStartsInsideTheFrame) {
     Ref<Pyrotechnics> item = scene.menu->PyroObj;
     const glm::vec3 itemAt = item->node().position();
     scene.cw.steps(1);
+    auto watch = std::make_shared<ParticleWatch>();
+    scene.cw.world.addSystem([watch](World& w) { watch->look(w); });
     item->activ = true;
     scene.cw.runSeconds(26);
     expectEverythingInView(scene.cw.trace.entries, {itemAt}, float(shape.width) / float(shape.height));
+    EXPECT_LE(watch->worstShare, 0.05) << "particles above the frame at " << watch->worstAt << " s: "
+                                       << watch->worstShare * 100 << "% of " << watch->worstCount << ", e.g. at "
+                                       << watch->worstSpot.x << ", " << watch->worstSpot.y;
   }
 }
 
