@@ -19,6 +19,7 @@
 #include "platform/input/clipboard.h"
 #include "platform/input/touch_input.h"
 #include "platform/render/graphics_context.h"
+#include "platform/render/prepared_textures.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/world.h"
 #include "platform/sound/audio_service.h"
@@ -331,26 +332,24 @@ std::optional<int> Application::start() {
     std::cerr << "fireworks: " << content.error() << "\n";
     return 1;
   }
-  // Starting from the loader scene, the clips and the rest of the scene data are made on a
-  // worker thread while the loader pulses; every other run needs them at once.
-  const bool loadInBackground = o.demo.empty() && o.item.empty() && !o.listItems && !o.thumbnails &&
-                                content.scenes().hasScene(0);
-  if (loadInBackground) {
-    contentLoader_ = std::jthread([this] {
-      contentOk_ = content_->loadRest();
-      contentReady_.store(true, std::memory_order_release);
-    });
-  } else {
+  if (o.listItems) {
     if (!content.loadRest()) {
       std::cerr << "fireworks: " << content.error() << "\n";
       return 1;
     }
-    contentOk_ = true;
-    contentReady_ = true;
+    return listItems(world, content);
   }
-  if (o.listItems) return listItems(world, content);
-  advertisingPending_ = loadInBackground;
-  if (!loadInBackground) setUpAdvertising();
+  // The first frame's textures and glyphs are made beside the content and the context.
+  preparedTextures_ = std::make_shared<PreparedTextures>(PreparedTextures::everyGeneratedName());
+  // The clips and the rest of the scene data are made on a worker thread: while the loader
+  // scene pulses when the run starts from it, else while the graphics context and the renderer
+  // are made (attach() waits for them before the first scene).
+  contentBehindLoader_ = o.demo.empty() && o.item.empty() && !o.thumbnails && content.scenes().hasScene(0);
+  contentLoader_ = std::jthread([this] {
+    contentOk_ = content_->loadRest();
+    contentReady_.store(true, std::memory_order_release);
+  });
+  advertisingPending_ = contentBehindLoader_;
 
   if (!o.scriptFile.empty()) {
     std::string error;
@@ -393,12 +392,20 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
   Content& content = *content_;
   context_ = std::move(context);
   std::string error;
-  renderer_ = createRenderer(*context_, {content.dataDir().string()}, &error);
+  renderer_ = createRenderer(*context_, {content.dataDir().string(), preparedTextures_}, &error);
   if (!renderer_) {
     std::cerr << "fireworks: " << error << "\n";
     return 1;
   }
   resized();
+  if (!contentBehindLoader_) {
+    contentLoader_.join();
+    if (!contentOk_) {
+      std::cerr << "fireworks: " << content.error() << "\n";
+      return 1;
+    }
+    setUpAdvertising();
+  }
   if (o.thumbnails) {
     const ThumbnailResult r = renderThumbnails(content, *context_, *renderer_, 256);
     std::cerr << "fireworks: wrote " << r.written << " catalog pictures under "
@@ -458,6 +465,7 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
     std::cerr << "fireworks: " << content.scenes().error() << "\n";
     return 1;
   }
+  sceneBeyondLoader_ = firstScene != 0;
   placeScreenButtons();
   if (!openBatteryIfAsked(world, o, firstScene)) return 1;
   if (!o.item.empty() && !placeItem(world, content, o.item)) {
@@ -521,6 +529,7 @@ std::optional<int> Application::frame(double measured) {
     placeScreenButtons();
     if (!openBatteryIfAsked(world, options_, sceneLoading_->pendingIndex)) return 1;
     sceneLoading_->pending->done.store(true, std::memory_order_release);
+    sceneBeyondLoader_ = sceneLoading_->pendingIndex != 0;
     sceneLoading_->pending.reset();
   }
   const double dt = world.clock().fixed() ? world.clock().fixedFrameTime() : measured;
@@ -559,6 +568,7 @@ std::optional<int> Application::frame(double measured) {
     }
     if (clipKeeper_) keepClipFrame();
     context_->present();
+    if (!options_.statsFile.empty() && runStats_.frames() == 1) runStats_.setFirstFrameMs(RunStats::processAgeMs());
   }
 
   AudioService& sound = AudioService::of(world);
@@ -568,6 +578,12 @@ std::optional<int> Application::frame(double measured) {
     if (recorder_.isOpen()) recorder_.addAudio(samples);
     if (clipKeeper_) clipKeeper_->addAudio(samples);
     if (soundOutput_) soundOutput_(samples);
+  }
+  // The pictures made ahead for the first frame of a scene past the loader that it did not use
+  // are not held any longer; later ones are made on their first use.
+  if (sceneBeyondLoader_ && preparedTextures_) {
+    preparedTextures_->discardRest();
+    preparedTextures_.reset();
   }
   if (recorder_.failed() || traceFile_.failed()) return 0;  // finish() says what and gives 1
   if (options_.seconds > 0.0 && world.clock().unscaledTime() + 1e-9 >= options_.seconds) return 0;

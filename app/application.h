@@ -29,6 +29,7 @@
 namespace fw {
 
 struct Screen;
+class PreparedTextures;
 class TouchInput;
 class UiEventSystem;
 
@@ -45,9 +46,10 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // Before a context: the world, its services, the content (on a worker while the loader
-  // scene pulses, when the run starts from it) and the script. A run that ends here (an
-  // error, --list-items) gives its exit code.
+  // Before a context: the world, its services, the loader scene and the script; the rest of
+  // the content starts loading on a worker (seen through the loader scene when the run starts
+  // from it, else awaited by attach()). A run that ends here (an error, --list-items) gives its
+  // exit code.
   std::optional<int> start();
   // The context this run asks for, of the given kind.
   ContextOptions contextOptions(ContextKind kind) const;
@@ -118,8 +120,11 @@ class Application {
   std::atomic<bool> contentReady_{false};
   bool contentOk_ = false;
   std::jthread contentLoader_;
+  bool contentBehindLoader_ = false;  // the loader scene shows while the content loads
   bool advertisingPending_ = false;
   std::optional<ScriptPlayer> script_;
+  std::shared_ptr<PreparedTextures> preparedTextures_;  // until a scene past the loader is drawn
+  bool sceneBeyondLoader_ = false;  // a scene past the loader has been loaded
   std::unique_ptr<GraphicsContext> context_;
   std::unique_ptr<Renderer> renderer_;
   Recorder recorder_;

@@ -1,10 +1,15 @@
 #include "app/run_stats.h"
 
 #include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace fw {
 namespace {
@@ -43,7 +48,8 @@ nlohmann::json RunStats::toJson(double rssPeakMb) const {
           {"draw_calls",
            {{"particles", countFigures(column(frames_, [](const Frame& f) { return f.particleDrawCalls; }))},
             {"all", countFigures(column(frames_, [](const Frame& f) { return f.drawCalls; }))}}},
-          {"rss_peak_mb", rssPeakMb}};
+          {"rss_peak_mb", rssPeakMb},
+          {"first_frame_ms", firstFrameMs_ >= 0.0 ? nlohmann::json(firstFrameMs_) : nlohmann::json()}};
 }
 
 bool RunStats::write(const std::string& path, std::string& error) const {
@@ -60,6 +66,29 @@ double RunStats::residentPeakMb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+double RunStats::processAgeMs() {
+  // The 22nd field of /proc/self/stat is the start in clock ticks since boot; the fields after
+  // the command name (which may hold spaces and parentheses) start after its last ')'.
+  std::ifstream in("/proc/self/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1.0;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+    if (i < 22) continue;
+    timespec now{};
+    const long ticks = sysconf(_SC_CLK_TCK);
+    if (ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1.0;
+    char* end = nullptr;
+    const double startTicks = std::strtod(field.c_str(), &end);
+    if (end == field.c_str() || *end != '\0') return -1.0;
+    const double startMs = startTicks * 1000.0 / double(ticks);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6 - startMs;
+  }
+  return -1.0;
 }
 
 }  // namespace fw

@@ -10,7 +10,7 @@ namespace fw {
 // Frame figures of one run, written as one JSON object at its end (--stats FILE): frame count;
 // simulation, draw-list build and render times (median, 95th percentile, maximum, in ms); the
 // peak of particles drawn; particle and total draw calls (median, maximum); the peak resident
-// memory of the process.
+// memory of the process; the time from the process's start to the end of its first frame.
 class RunStats {
  public:
   struct Frame {
@@ -22,6 +22,8 @@ class RunStats {
     int drawCalls = 0;
   };
   void add(const Frame& f) { frames_.push_back(f); }
+  // When the first frame was on screen, in ms since the process started (see processAgeMs).
+  void setFirstFrameMs(double ms) { firstFrameMs_ = ms; }
   size_t frames() const { return frames_.size(); }
   nlohmann::json toJson(double rssPeakMb) const;
   // False, with `error` set, when the file cannot be written.
@@ -29,9 +31,14 @@ class RunStats {
 
   // The process's peak resident set so far, in MB.
   static double residentPeakMb();
+  // How long this process has been running, in ms, from the kernel's record of its start (which
+  // has a resolution of one clock tick, 10 ms): exec, dynamic loading and static set-up count.
+  // Negative when it cannot be told.
+  static double processAgeMs();
 
  private:
   std::vector<Frame> frames_;
+  double firstFrameMs_ = -1.0;
 };
 
 }  // namespace fw

@@ -45,7 +45,21 @@ TEST(RunStats, FiguresAreOrderStatisticsOfEveryFrame) {
   EXPECT_DOUBLE_EQ(j["draw_calls"]["all"]["median"].get<double>(), 70);
   EXPECT_DOUBLE_EQ(j["draw_calls"]["all"]["max"].get<double>(), 120);
   EXPECT_DOUBLE_EQ(j["rss_peak_mb"].get<double>(), 123.5);
-  EXPECT_EQ(j.size(), 7u) << j.dump();
+  EXPECT_TRUE(j["first_frame_ms"].is_null()) << "no first frame was recorded";
+  EXPECT_EQ(j.size(), 8u) << j.dump();
+
+  RunStats started = hundredFrames();
+  started.setFirstFrameMs(250.5);
+  EXPECT_DOUBLE_EQ(started.toJson(1.0)["first_frame_ms"].get<double>(), 250.5);
+}
+
+// The age comes from the kernel's start record: this test process has run for at least its
+// own static set-up and far less than a day, and the age never runs backwards.
+TEST(RunStats, ProcessAgeIsTakenFromTheProcessStart) {
+  const double first = RunStats::processAgeMs();
+  ASSERT_GE(first, 0.0);
+  EXPECT_LT(first, 24.0 * 3600.0 * 1000.0);
+  EXPECT_GE(RunStats::processAgeMs(), first);
 }
 
 TEST(RunStats, WritesTheFileOrSaysWhyNot) {

@@ -1,5 +1,6 @@
 #pragma once
-// The clips of a run: every recipe of a folder synthesised once at load time and shared by name.
+// The clips of a run: every recipe of a folder synthesised once at load time (on several threads)
+// and shared by name.
 #include <cstdint>
 #include <filesystem>
 #include <map>

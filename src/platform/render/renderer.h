@@ -18,8 +18,12 @@ namespace fw {
 
 class GraphicsContext;
 
+class PreparedTextures;
+
 struct RendererOptions {
   std::string dataDir = "data";  // where "*.png" textures and OBJ meshes are looked up
+  // Generated textures being made ahead of their first use (none: each is made on first use).
+  std::shared_ptr<PreparedTextures> prepared;
   // Waits for the GPU after each pass and keeps the times in FrameStats::passes (a benchmark's
   // view of where a frame goes; it slows the frame).
   bool timePasses = false;

@@ -123,6 +123,20 @@ TEST(SoundLibrary, ShipsAtLeastFifteenCleanClips) {
   }
 }
 
+// The library makes its clips on several threads; each must still be its own recipe's clip,
+// bit for bit, and a base seed must reach every one of them.
+TEST(SoundLibrary, EveryClipIsItsRecipeMadeAlone) {
+  const SoundLibrary seeded = SoundLibrary::load(FW_SOUNDS_DIR, 7);
+  ASSERT_EQ(library().size(), recipes().recipes.size());
+  for (const SoundRecipe& r : recipes().recipes) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(library().find(r.name) && seeded.find(r.name));
+    EXPECT_EQ(library().find(r.name)->hash(), synthesizeClip(r, recipeSeed(r)).hash());
+    EXPECT_EQ(seeded.find(r.name)->hash(), synthesizeClip(r, recipeSeed(r, 7)).hash());
+    EXPECT_EQ(library().find(r.name)->name, r.name);
+  }
+}
+
 TEST(SoundLibrary, SynthesisIsFastEnoughForLoadTime) {
   auto t0 = std::chrono::steady_clock::now();
   SoundLibrary lib = SoundLibrary::load(FW_SOUNDS_DIR);

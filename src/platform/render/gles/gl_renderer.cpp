@@ -27,6 +27,7 @@ class GlRenderer final : public Renderer {
     context_.makeCurrent();
     targets_.init();
     textures_.setDataDir(options.dataDir);
+    textures_.setPrepared(options.prepared);
     // Anisotropic filtering keeps the ground sharp towards the horizon on a GPU; in a software
     // rasteriser it costs a second per frame, so it stays off there.
     if (hasExtension("GL_EXT_texture_filter_anisotropic") && !softwareRasteriser()) {

@@ -97,7 +97,8 @@ TextureInfo TextureCache::make(const std::string& name) {
     if (warned_.insert(name).second)
       render::logWarning("texture \"" + name + "\": " + error + "; showing magenta instead");
   } else {
-    Image image = generateTexture(name);
+    std::optional<Image> made = prepared_ ? prepared_->take(name) : std::nullopt;
+    const Image image = made ? std::move(*made) : generateTexture(name);
     if (!image.empty()) {
       const bool shape = clampsAtEdge(name);
       TextureInfo info = upload(image, true, true, !shape, false);

@@ -2,12 +2,14 @@
 // GL textures by name, made on first use and kept: generated ones (texture_gen.h), "font"
 // (the glyph atlas), "*.png" files under the data folder, and a magenta fallback with one
 // warning per unknown name. Colour textures are sRGB, so shaders read linear values.
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/render/gles/gl_api.h"
 #include "platform/render/image.h"
+#include "platform/render/prepared_textures.h"
 
 namespace fw::gl {
 
@@ -27,6 +29,8 @@ class TextureCache {
 
   void setDataDir(const std::string& dir) { dataDir_ = dir; }
   void setAnisotropy(float a) { anisotropy_ = a; }
+  // Generated pictures are taken from here when they were made ahead.
+  void setPrepared(std::shared_ptr<PreparedTextures> prepared) { prepared_ = std::move(prepared); }
 
   // Empty name gives plain white.
   const TextureInfo& get(const std::string& name);
@@ -37,6 +41,7 @@ class TextureCache {
 
   std::string dataDir_ = "data";
   float anisotropy_ = 0.0f;
+  std::shared_ptr<PreparedTextures> prepared_;
   std::unordered_map<std::string, TextureInfo> textures_;
   std::unordered_set<std::string> warned_;
 };
