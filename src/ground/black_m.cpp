@@ -30,8 +30,9 @@ void BlackM::onCreate() {
   Node& root = node();
   root.rotateSelf({0.0f, random().range(45.0f, 135.0f), -10.0f});
   if (Node* first = root.child(0)) Sound = first->get<SoundSource>();
-  posx = random().range(-1.5f, 1.5f);
-  posz = random().range(-1.5f, 1.5f);
+  // Drift speed, units per second: slow enough that the bang stays in the zoomed-out view.
+  posx = random().range(-0.6f, 0.6f);
+  posz = random().range(-0.6f, 0.6f);
 }
 
 void BlackM::Boom() {

@@ -136,7 +136,7 @@ struct ParticleWatch {
 
 // The main scene on a screen of the given shape, with camera records in the trace.
 struct MainScene {
-  MainScene(const std::string& name, const Shape& shape) : cw(name) {
+  MainScene(const std::string& name, const Shape& shape, uint64_t seed = 1234) : cw(name, seed) {
     EXPECT_TRUE(cw.loaded) << cw.content.error();
     cw.world.setService(std::make_shared<Screen>(Screen{shape.width, shape.height}));
     cw.world.addSystem(CameraTrace{});
@@ -174,6 +174,41 @@ TEST_P(ItemFraming, EveryEffectStartsInsideTheFrame) {
                                        << watch->worstShare * 100 << "% of " << watch->worstCount << ", e.g. at "
                                        << watch->worstSpot.x << ", " << watch->worstSpot.y;
   }
+}
+
+// The spinning firecracker drifts a random way before it bangs; whichever way it goes, on the
+// narrowest screens too, the bang (a flash some 0.3 units across) stays well inside the frame.
+TEST(ItemFraming, SpinningFirecrackerBangsInsideTheFrameWhereverItDrifts) {
+  for (const Shape& shape : {kShapes[0], kShapes[2]})
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE(testing::Message() << shape.name << ", seed " << seed);
+      MainScene scene("framing_blackm", shape, seed);
+      ASSERT_NE(scene.menu, nullptr);
+      int index = -1;
+      for (size_t i = 0; i < scene.menu->PyroList.size(); ++i)
+        if (scene.menu->PyroList[i] && scene.menu->PyroList[i]->node().name() == "BlackM") index = int(i);
+      ASSERT_GE(index, 0);
+      scene.menu->CreatePyro(index);
+      scene.cw.steps(1);
+      scene.menu->PyroObj->activ = true;
+      scene.cw.runSeconds(8);
+      const float aspect = float(shape.width) / float(shape.height);
+      const nlohmann::json* camera = nullptr;
+      int bangs = 0;
+      for (const auto& e : scene.cw.trace.entries) {
+        if (e["event"] == "camera") camera = &e;
+        if (!camera || !e.contains("name") || e["name"] != "CrackerBlast" || !e.contains("pos")) continue;
+        ++bangs;
+        const glm::vec3 p = posOf(e);
+        const glm::vec3 eye = posOf(*camera);
+        const glm::vec3 across = glm::normalize(glm::cross(glm::vec3(0, 1, 0), p - eye)) * 0.3f;
+        for (const glm::vec3& edge : {p + across, p - across}) {
+          const glm::vec3 s = onScreen(*camera, edge, aspect);
+          EXPECT_TRUE(inside(s, 0.05f)) << "the bang at (" << p.x << ", " << p.z << ") reaches " << s.x << ", " << s.y;
+        }
+      }
+      EXPECT_GT(bangs, 0);
+    }
 }
 
 // Show mode with all nine cells filled (cakes, the constructed battery, rockets, a rack, a
