@@ -24,6 +24,13 @@ void DemoDirector::reflect(TypeBuilder<DemoDirector>& t) {
 }
 
 void DemoDirector::start() {
+  // The show's sky is framed for a 9:16 screen; a narrower one keeps that width and sees more
+  // sky and field instead, so bursts at the sides of the area are not cut.
+  constexpr float kNarrowest = 9.0f / 16.0f;
+  if (Camera* cam = activeCamera(world()); cam && cam->aspect() > 0.0f && cam->aspect() < kNarrowest) {
+    const float halfWidth = std::tan(glm::radians(cam->fieldOfView) * 0.5f) * kNarrowest;
+    cam->fieldOfView = glm::degrees(2.0f * std::atan(halfWidth / cam->aspect()));
+  }
   nextBurst_ = 0.3f;
   nextFlash_ = FlashInterval * 0.5f;
 }

@@ -211,6 +211,38 @@ TEST(ItemFraming, SpinningFirecrackerBangsInsideTheFrameWhereverItDrifts) {
     }
 }
 
+// The built-in night show's fixed camera: on every shape, the tallest and narrowest included,
+// each burst (some 6 units across) lies wholly inside the frame.
+TEST(DemoFraming, EveryBurstOfTheNightShowFitsTheFrame) {
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    ContentWorld cw("framing_demo");
+    ASSERT_TRUE(cw.loaded) << cw.content.error();
+    cw.world.setService(std::make_shared<Screen>(Screen{shape.width, shape.height}));
+    ASSERT_TRUE(cw.content.scenes().loadScene(2)) << cw.content.scenes().error();
+    cw.runSeconds(20);
+    const Camera* camera = activeCamera(cw.world);
+    ASSERT_NE(camera, nullptr);
+    const glm::vec2 size(float(shape.width), float(shape.height));
+    int bursts = 0;
+    for (const auto& e : cw.trace.entries) {
+      if (e["event"] != "clone" || !e.contains("pos")) continue;
+      const glm::vec3 p = posOf(e);
+      if (p.y < kAerial) continue;
+      ++bursts;
+      const glm::vec3 eye = camera->node().position();
+      const glm::vec3 across = glm::normalize(glm::cross(glm::vec3(0, 1, 0), p - eye)) * kBurstRadius;
+      for (const glm::vec3& edge : {p + across, p - across, p + glm::vec3(0, kBurstRadius, 0)}) {
+        const glm::vec3 s = camera->worldToScreen(edge);
+        EXPECT_TRUE(s.z > 0 && s.x >= 0 && s.x <= size.x && s.y >= 0 && s.y <= size.y)
+            << "a burst at (" << p.x << ", " << p.y << ", " << p.z << ") reaches " << s.x / size.x << ", "
+            << s.y / size.y;
+      }
+    }
+    EXPECT_GT(bursts, 10);
+  }
+}
+
 // Show mode with all nine cells filled (cakes, the constructed battery, rockets, a rack, a
 // candle, the spinner, the flash, the ground flyer), in the near view and in the far view.
 TEST(ShowFraming, BothViewsShowEveryCellAndItsBursts) {
