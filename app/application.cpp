@@ -115,6 +115,8 @@ nlohmann::json uiLayoutJson(World& world, const Screen& screen) {
       const TextBox t = labelBox(e, *text);
       j["text"] = text->text;
       j["textBox"] = box(t.min, t.max);
+      const TextLayout measure(FontAtlas::defaultAtlas(), e.scale);
+      if (text->displayedText(measure, e.screenMax.x - e.screenMin.x) != text->text) j["cut"] = true;
     }
     if (e.node->get<UiButton>()) j["button"] = true;
     elements.push_back(std::move(j));

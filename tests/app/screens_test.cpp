@@ -150,6 +150,12 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
     ASSERT_TRUE(h) << screen;
     EXPECT_EQ((*h)["text"], header) << screen;
   }
+  // Catalog names and lines are shown whole, not cut to fit.
+  for (const auto& [name, layout] : layouts)
+    for (const auto& e : layout["elements"])
+      if (e["path"].get<std::string>().find("/CatalogButton/") != std::string::npos) {
+        EXPECT_FALSE(e.value("cut", false)) << name << ": \"" << e["text"].get<std::string>() << "\" is cut";
+      }
   // Each catalog button says what it is under its picture.
   const nlohmann::json* name = element(layouts.at("single page 1"), "Page0/CatalogButton/Name");
   ASSERT_TRUE(name);

@@ -255,9 +255,10 @@ buttons = {"templates": [
     {"id": "CatalogButton", "name": "CatalogButton", "tag": "UI",
      "components": [rect((0, 0.5), None, (0, 0), (260, 260)), image(None, (1, 1, 1, 1)), {"type": "UiButton"}],
      "children": [{"name": "Frame", "components": [stretch(), image("ui_ring", (1, 0.85, 0.5, 0.5), False)]},
-                  {"name": "Name", "components": [rect((0.5, 0), None, (0, -6), (330, 46), (0.5, 1)),
-                                                  text("", 36, (1, 0.95, 0.85, 1), True, overflow=2)]},
-                  {"name": "Info", "components": [rect((0.5, 0), None, (0, -52), (330, 36), (0.5, 1)),
+                  # The labels take nearly the whole column (350 units apart), so names fit whole.
+                  {"name": "Name", "components": [rect((0.5, 0), None, (0, -6), (346, 46), (0.5, 1)),
+                                                  text("", 35, (1, 0.95, 0.85, 1), True, overflow=2)]},
+                  {"name": "Info", "components": [rect((0.5, 0), None, (0, -52), (346, 36), (0.5, 1)),
                                                   text("", 27, (0.8, 0.82, 1, 0.85), overflow=2)]}]},
     {"id": "ShowButton", "name": "ShowButton", "tag": "UI",
      "components": [rect((0, 0.5), None, (0, 0), (200, 200)), image(None, (1, 1, 1, 1)), {"type": "UiButton"}]},
