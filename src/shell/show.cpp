@@ -1,5 +1,6 @@
 #include "shell/show.h"
 
+#include "platform/effects/particle_emitter.h"
 #include "platform/scene/node.h"
 #include "platform/scene/world.h"
 #include "platform/ui/ui_button.h"
@@ -14,6 +15,7 @@ void Show::reflect(TypeBuilder<Show>& t) {
   t.field("Pyrotechnics", &Show::Pyrotechnics);
   t.field("PyroPos", &Show::PyroPos);
   t.field("ButtonPrefab", &Show::ButtonPrefab);
+  t.field("PlacedMark", &Show::PlacedMark);
   t.field("ScrollContent", &Show::ScrollContent);
   t.field("InstalledPyro", &Show::InstalledPyro);
   t.field("PyroCount", &Show::PyroCount);
@@ -49,6 +51,11 @@ void Show::InstallPyro(int i) {
       fw::Pyrotechnics* item = clone.get<fw::Pyrotechnics>();
       InstalledPyro[size_t(cell)] = item;
       item->SetShowMode(cell);
+      if (const Node* mark = PlacedMark.get()) {
+        Node& m = world().instantiate(*mark, {xz.x, 0.5f, xz.y}, glm::quat(1, 0, 0, 0));
+        if (ParticleEmitter* glow = m.get<ParticleEmitter>()) glow->play();
+        world().destroyAfter(m, 2.0);
+      }
       ++PyroCount;
     }
   }

@@ -21,6 +21,8 @@ class Show : public Component {
   std::vector<Ref<fw::Pyrotechnics>> Pyrotechnics;
   std::vector<glm::vec2> PyroPos;
   Ref<Node> ButtonPrefab;
+  // Shown for a moment where an item is placed: small in the wide view, it is easy to miss.
+  Ref<Node> PlacedMark;
   Ref<UiGroup> ScrollContent;
   std::vector<Ref<fw::Pyrotechnics>> InstalledPyro = std::vector<Ref<fw::Pyrotechnics>>(kCells);
   int PyroCount = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -274,6 +275,47 @@ TEST(ShowFraming, BothViewsShowEveryCellAndItsBursts) {
       scene.cw.runSeconds(22);
       expectEverythingInView(scene.cw.trace.entries, cells, float(shape.width) / float(shape.height), from);
     }
+}
+
+// In the wide show view a placed item is a few pixels tall; a glow at its cell marks where it
+// went, large enough to see on every shape, and is gone again soon after.
+TEST(ShowFraming, APlacedItemIsMarkedWhereItStands) {
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    MainScene scene("show_mark", shape);
+    ASSERT_NE(scene.menu, nullptr);
+    scene.menu->GoShow();
+    Show* show = scene.cw.world.findComponent<Show>();
+    ASSERT_NE(show, nullptr);
+    scene.cw.steps(1);
+    int index = -1;
+    for (size_t i = 0; i < show->Pyrotechnics.size(); ++i)
+      if (show->Pyrotechnics[i] && show->Pyrotechnics[i]->node().name() == "Bengal") index = int(i);
+    ASSERT_GE(index, 0);
+    show->InstallPyro(index);
+    const glm::vec3 cell(show->PyroPos[0].x, 0.0f, show->PyroPos[0].y);
+    auto largestNearTheCell = [&] {
+      const Camera* camera = activeCamera(scene.cw.world);
+      DrawList list;
+      drawParticles(scene.cw.world, *camera, list);
+      float largest = 0.0f;
+      for (const ParticleBatch& batch : list.particles)
+        for (const ParticleInstance& p : batch.instances) {
+          const glm::vec3 s = camera->worldToScreen(p.position);
+          if (glm::distance(p.position, cell) > 1.5f || s.z <= 0.0f || p.color.a < 0.2f) continue;
+          const float tall = p.size / (2.0f * s.z * std::tan(glm::radians(camera->fieldOfView) * 0.5f));
+          largest = std::max(largest, tall);
+        }
+      return largest;
+    };
+    scene.cw.runSeconds(0.4);
+    {
+      const float tall = largestNearTheCell();
+      EXPECT_GT(tall, 0.03f) << "share of the screen height";
+    }
+    scene.cw.runSeconds(2.5);
+    EXPECT_LT(largestNearTheCell(), 0.01f) << "the mark stays";
+  }
 }
 
 // The director camera, switched on over a show of nine items, keeps every burst in the air
