@@ -11,6 +11,7 @@
 #include "constructor/create.h"
 #include "platform/audio/audio_backend_factory.h"
 #include "platform/core/app_control.h"
+#include "platform/core/threads.h"
 #include "platform/effects/particle_emitter.h"
 #include "platform/graphics/camera.h"
 #include "platform/graphics/camera_trace.h"
@@ -195,8 +196,11 @@ int listItems(World& world, Content& content) {
 
 class Application::Control : public AppControl {
  public:
-  void quit() override { quitting = true; }
+  void quit() override {
+    if (quitAllowed) quitting = true;
+  }
   void setTargetFrameRate(int fps) override { targetFps = fps; }
+  bool quitAllowed = true;
   bool quitting = false;
   int targetFps = 60;
 };
@@ -269,9 +273,12 @@ Application::Application(const Options& options, bool headless)
     : options_(withDefaults(options, headless)),
       headless_(headless),
       world_(options_.seed),
+      control_(std::make_shared<Control>()),
       userFolder_(options_.dataDir) {}
 
-Application::~Application() = default;
+Application::~Application() {
+  if (contentLoader_.joinable()) contentLoader_.join();
+}
 
 bool Application::quitting() const { return control_->quitting; }
 double Application::minimumFrameSeconds() const {
@@ -279,6 +286,7 @@ double Application::minimumFrameSeconds() const {
   return 1.0 / control_->targetFps;
 }
 void Application::quit() { control_->quitting = true; }
+void Application::ignoreQuit() { control_->quitAllowed = false; }
 
 void Application::backKey() {
   if (pressBackKey(world_) == BackKeyResult::Unmarked) quit();
@@ -312,7 +320,6 @@ std::optional<int> Application::start() {
     return 2;
   }
   if (o.fixedDt > 0.0) world.clock().setFixedFrameTime(o.fixedDt);
-  control_ = std::make_shared<Control>();
   world.setService<AppControl>(control_);
   screen_ = std::make_shared<Screen>(Screen{o.width, o.height});
   world.setService(screen_);
@@ -342,15 +349,24 @@ std::optional<int> Application::start() {
     return listItems(world, content);
   }
   // The first frame's textures and glyphs are made beside the content and the context.
-  preparedTextures_ = std::make_shared<PreparedTextures>(PreparedTextures::everyGeneratedName());
+  if (kHaveThreads) preparedTextures_ = std::make_shared<PreparedTextures>(PreparedTextures::everyGeneratedName());
   // The clips and the rest of the scene data are made on a worker thread: while the loader
   // scene pulses when the run starts from it, else while the graphics context and the renderer
   // are made (attach() waits for them before the first scene).
   contentBehindLoader_ = o.demo.empty() && o.item.empty() && !o.thumbnails && content.scenes().hasScene(0);
-  contentLoader_ = std::jthread([this] {
+  // Without threads the loader scene pulses between pieces of the loading, and every other
+  // run loads it all here.
+  if (!kHaveThreads && contentBehindLoader_) {
+    contentInPieces_ = true;
+  } else if (!kHaveThreads) {
     contentOk_ = content_->loadRest();
-    contentReady_.store(true, std::memory_order_release);
-  });
+    contentReady_ = true;
+  } else {
+    contentLoader_ = jthread([this] {
+      contentOk_ = content_->loadRest();
+      contentReady_.store(true, std::memory_order_release);
+    });
+  }
   advertisingPending_ = contentBehindLoader_;
 
   if (!o.scriptFile.empty()) {
@@ -401,7 +417,7 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
   }
   resized();
   if (!contentBehindLoader_) {
-    contentLoader_.join();
+    if (contentLoader_.joinable()) contentLoader_.join();
     if (!contentOk_) {
       std::cerr << "fireworks: " << content.error() << "\n";
       return 1;
@@ -508,12 +524,28 @@ void Application::hookScript() {
   script_.emplace(std::move(actions), hooks);
 }
 
+void Application::loadContentPieces() {
+  // Most of a frame's time goes to loading; the loader scene still gets its frame.
+  constexpr auto kSlice = std::chrono::milliseconds(12);
+  const auto until = std::chrono::steady_clock::now() + kSlice;
+  Content::Progress p = Content::Progress::More;
+  do p = content_->loadRestPiece();
+  while (p == Content::Progress::More && std::chrono::steady_clock::now() < until);
+  if (p == Content::Progress::More) return;
+  contentOk_ = p == Content::Progress::Done;
+  contentReady_ = true;
+}
+
 std::optional<int> Application::frame(double measured) {
   World& world = world_;
   Content& content = *content_;
+  if (contentInPieces_ && !contentReady_) loadContentPieces();
   // With a fixed frame time a run must repeat exactly, so it waits for the content here
   // rather than load the scene whenever the worker happens to finish.
-  if (sceneLoading_->pending && world.clock().fixed() && contentLoader_.joinable()) contentLoader_.join();
+  if (sceneLoading_->pending && world.clock().fixed()) {
+    if (contentLoader_.joinable()) contentLoader_.join();
+    while (contentInPieces_ && !contentReady_) loadContentPieces();
+  }
   if (sceneLoading_->pending && !sceneLoading_->pending->isDone() &&
       contentReady_.load(std::memory_order_acquire)) {
     if (!contentOk_) {

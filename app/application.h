@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
+#include "platform/core/jthread.h"
 
 #include "app/clip_keeper.h"
 #include "app/clip_requests.h"
@@ -94,13 +94,15 @@ class Application {
   // Ends the run at the end of this frame with the given exit code (a signal), still writing
   // what is being recorded.
   void stopWith(int exitCode);
+  // For a shell that cannot close (a web page): the app's own requests to quit are ignored.
+  void ignoreQuit();
 
  private:
   class Control;
   class SceneLoader;
   class TapDetector;
 
-  bool hasWork() const;
+  void loadContentPieces();
   void setUpAdvertising();
   void hookScript();
   void placeScreenButtons();
@@ -119,8 +121,9 @@ class Application {
   std::unique_ptr<Content> content_;
   std::atomic<bool> contentReady_{false};
   bool contentOk_ = false;
-  std::jthread contentLoader_;
+  jthread contentLoader_;
   bool contentBehindLoader_ = false;  // the loader scene shows while the content loads
+  bool contentInPieces_ = false;      // no threads: loaded a piece at a time between frames
   bool advertisingPending_ = false;
   std::optional<ScriptPlayer> script_;
   std::shared_ptr<PreparedTextures> preparedTextures_;  // until a scene past the loader is drawn

@@ -77,31 +77,58 @@ bool Content::loadRest() {
     error_ = sounds_.errors().front();
     return false;
   }
-  // Shared materials live in data/materials.json as {"name": {material}, ...}.
-  const auto materialsFile = dataDir_ / "materials.json";
-  if (std::filesystem::exists(materialsFile)) {
-    try {
-      std::ifstream in(materialsFile, std::ios::binary);
-      if (!in) throw DataError("cannot be read");
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (std::string deep = jsonNestingError(text); !deep.empty()) throw DataError(deep);
-      const nlohmann::json j = nlohmann::json::parse(text, nullptr, true, true);
-      if (!j.is_object()) throw DataError("expected an object of named materials");
-      for (auto& [name, m] : j.items()) {
-        Material mat;
-        try {
-          mat = Material::fromJson(m);
-        } catch (const DataError& e) {
-          throw DataError("/" + name + ": " + e.what());
-        }
-        mat.name = name;
-        assets_.add("material", name, std::make_shared<Material>(mat));
-      }
-    } catch (const std::exception& e) {
-      error_ = materialsFile.string() + ": " + e.what();
-      return false;
+  return loadMaterials() && loadScenes();
+}
+
+Content::Progress Content::loadRestPiece() {
+  if (!recipes_) {
+    recipes_ = loadSoundRecipes(dataDir_ / "sounds");
+    if (!recipes_->errors.empty()) {
+      error_ = recipes_->errors.front();
+      return Progress::Failed;
     }
+    return Progress::More;
   }
+  if (recipesMade_ < recipes_->recipes.size()) {
+    sounds_.add(recipes_->recipes[recipesMade_++]);
+    return Progress::More;
+  }
+  if (!materialsLoaded_) {
+    materialsLoaded_ = true;
+    return loadMaterials() ? Progress::More : Progress::Failed;
+  }
+  return loadScenes() ? Progress::Done : Progress::Failed;
+}
+
+// Shared materials live in data/materials.json as {"name": {material}, ...}.
+bool Content::loadMaterials() {
+  const auto materialsFile = dataDir_ / "materials.json";
+  if (!std::filesystem::exists(materialsFile)) return true;
+  try {
+    std::ifstream in(materialsFile, std::ios::binary);
+    if (!in) throw DataError("cannot be read");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (std::string deep = jsonNestingError(text); !deep.empty()) throw DataError(deep);
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, true, true);
+    if (!j.is_object()) throw DataError("expected an object of named materials");
+    for (auto& [name, m] : j.items()) {
+      Material mat;
+      try {
+        mat = Material::fromJson(m);
+      } catch (const DataError& e) {
+        throw DataError("/" + name + ": " + e.what());
+      }
+      mat.name = name;
+      assets_.add("material", name, std::make_shared<Material>(mat));
+    }
+  } catch (const std::exception& e) {
+    error_ = materialsFile.string() + ": " + e.what();
+    return false;
+  }
+  return true;
+}
+
+bool Content::loadScenes() {
   // House-ad cards, the advertising configuration and sound recipes have readers of their own.
   if (!scenes_->loadDirectory(dataDir_, {"ads", "config", "sounds"})) {
     error_ = scenes_->error();

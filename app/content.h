@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/audio/sound_library.h"
@@ -26,6 +27,11 @@ class Content {
   // until it has finished.
   bool loadLoaderScene();
   bool loadRest();
+  // The second step in pieces (one sound recipe, the materials, the scene data), for a page
+  // without threads: one piece a call, so the loader scene goes on pulsing in between. Called
+  // until it gives Done or Failed (error() says why).
+  enum class Progress { More, Done, Failed };
+  Progress loadRestPiece();
   const std::string& error() const { return error_; }
 
   SceneData& scenes() { return *scenes_; }
@@ -40,11 +46,16 @@ class Content {
 
  private:
   void registerAssetKinds();
+  bool loadMaterials();
+  bool loadScenes();
   World& world_;
   std::filesystem::path dataDir_;
   TypeRegistry types_;
   AssetLibrary assets_;
   SoundLibrary sounds_;
+  std::optional<RecipeSet> recipes_;  // read, not all made into clips yet
+  size_t recipesMade_ = 0;
+  bool materialsLoaded_ = false;
   std::unique_ptr<SceneData> scenes_;
   std::string error_;
 };

@@ -1,18 +1,32 @@
 #include "app/options.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <version>
 
 namespace fw {
 namespace {
 bool toDouble(const std::string& s, double& out) {
   const char* b = s.data();
   const char* e = b + s.size();
+#if defined(__cpp_lib_to_chars)
   auto [p, ec] = std::from_chars(b, e, out);
   // "nan" and "inf" parse as numbers but mean no length of time or rate.
   return ec == std::errc() && p == e && std::isfinite(out);
+#else
+  // A standard library without floating-point from_chars (the web build's): strtod, held to
+  // the same rules (no leading blanks, the whole text, in range).
+  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtod(b, &end);
+  return end == e && errno != ERANGE && std::isfinite(out);
+#endif
 }
 bool toU64(const std::string& s, uint64_t& out) {
   const char* b = s.data();

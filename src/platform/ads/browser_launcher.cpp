@@ -1,12 +1,16 @@
 #include "platform/ads/browser_launcher.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
 #include <cstring>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
+#include <spawn.h>
+#include <sys/wait.h>
+
 extern char** environ;
+#endif
 
 namespace fw {
 namespace {
@@ -33,6 +37,32 @@ bool isWebAddress(std::string_view url) {
   const std::string_view host = url.substr(rest, url.find_first_of("/?#", rest) - rest);
   return !host.empty() && host.find('@') == std::string_view::npos;
 }
+
+#ifdef __EMSCRIPTEN__
+
+// In the browser the address opens in a new tab, and the page goes on behind it. A tap a moment
+// ago lets the page open one; a popup blocker may still refuse.
+BrowserLauncher::Result BrowserLauncher::open(const std::string& url) {
+  Result r;
+  if (!isWebAddress(url)) {
+    r.message = "not opening \"" + url + "\": only http and https addresses are opened";
+    return r;
+  }
+  r.started = EM_ASM_INT(
+      {
+        var tab = window.open(UTF8ToString($0), "_blank");
+        if (!tab) return 0;
+        tab.opener = null;
+        return 1;
+      },
+      url.c_str());
+  if (!r.started) r.message = "the browser did not open a new tab; open " + url + " yourself";
+  return r;
+}
+
+void BrowserLauncher::reapFinished() {}
+
+#else
 
 BrowserLauncher::Result BrowserLauncher::open(const std::string& url) {
   reapFinished();
@@ -62,5 +92,7 @@ void BrowserLauncher::reapFinished() {
     return waitpid(pid, &status, WNOHANG) != 0;
   });
 }
+
+#endif
 
 }  // namespace fw

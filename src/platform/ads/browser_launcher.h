@@ -12,7 +12,8 @@ namespace fw {
 bool isWebAddress(std::string_view url);
 
 // Opens web addresses in the system browser through an opener program (xdg-open), started
-// directly with the address as its one argument: no shell ever sees the address.
+// directly with the address as its one argument: no shell ever sees the address. The web
+// build opens them in a new tab of the browser the page runs in.
 class BrowserLauncher {
  public:
   explicit BrowserLauncher(std::string program = "xdg-open") : program_(std::move(program)) {}

@@ -5,6 +5,7 @@
 
 #include "platform/ads/house_ad_view.h"
 #include "platform/core/log.h"
+#include "platform/core/threads.h"
 #include "platform/scene/world.h"
 #include "platform/ui/ui_canvas.h"
 
@@ -104,7 +105,9 @@ class HouseAdLoader : public InterstitialAdLoader {
     auto ads = ads_.lock();
     if (!ads) return;
     const size_t turn = ads->nextCard_++;
-    pending_.push_back({std::async(std::launch::async, readCardInTurn, ads->settings_.cardFolder, turn),
+    // Without threads the card is read when it is due.
+    const std::launch how = kHaveThreads ? std::launch::async : std::launch::deferred;
+    pending_.push_back({std::async(how, readCardInTurn, ads->settings_.cardFolder, turn),
                         ads->world_.clock().time() + ads->settings_.loadDelay});
   }
 

@@ -2,7 +2,14 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+// OpenAL Soft's extensions: the loopback device for offline rendering and the output limiter.
+// The browser's OpenAL has neither (nor the header); it plays to the page's audio output only.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define FW_OPENAL_SOFT 1
+#else
+#define AL_FORMAT_MONO_FLOAT32 0x10010
+#endif
 
 #include <algorithm>
 
@@ -57,6 +64,10 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::create(const Options& o,
   std::vector<ALCint> attrs = {ALC_FREQUENCY, kAudioSampleRate, ALC_MONO_SOURCES, sources, ALC_STEREO_SOURCES, 1};
 
   if (o.mode == Mode::Loopback) {
+#ifndef FW_OPENAL_SOFT
+    error = "OpenAL: this build has no loopback device (OpenAL Soft is needed for offline audio)";
+    return nullptr;
+#else
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
       error = "OpenAL: the ALC_SOFT_loopback extension is missing (OpenAL Soft is needed for offline audio)";
       return nullptr;
@@ -81,6 +92,7 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::create(const Options& o,
     attrs.insert(attrs.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                ALC_HRTF_SOFT, ALC_FALSE});
     b->description_ = "loopback 48000 Hz stereo float";
+#endif
   } else {
     device = alcOpenDevice(o.deviceName.empty() ? nullptr : o.deviceName.c_str());
     if (!device) {
@@ -94,8 +106,11 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::create(const Options& o,
     if (!spec) spec = alcGetString(device, ALC_DEVICE_SPECIFIER);
     b->description_ = spec ? spec : "unnamed device";
   }
+#ifdef FW_OPENAL_SOFT
   // Many overlapping reports can sum past full scale: let OpenAL Soft's limiter catch them.
-  attrs.insert(attrs.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0});
+  attrs.insert(attrs.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
+#endif
+  attrs.push_back(0);
 
   ALCcontext* c = alcCreateContext(device, attrs.data());
   if (!c) {
@@ -274,19 +289,21 @@ void OpenALAudioBackend::update(float) {
 }
 
 void OpenALAudioBackend::renderSlice(std::size_t frames, float* out) {
-  if (mode_ != Mode::Loopback) {
-    AudioBackend::renderSlice(frames, out);
+#ifdef FW_OPENAL_SOFT
+  if (mode_ == Mode::Loopback) {
+    makeCurrent();
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderSamples_);
+    // OpenAL takes a signed count; render very long requests in pieces.
+    constexpr std::size_t kMax = 1u << 20;
+    for (std::size_t done = 0; done < frames;) {
+      std::size_t n = std::min(kMax, frames - done);
+      render(dev(device_), out + done * 2, static_cast<ALCsizei>(n));
+      done += n;
+    }
     return;
   }
-  makeCurrent();
-  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderSamples_);
-  // OpenAL takes a signed count; render very long requests in pieces.
-  constexpr std::size_t kMax = 1u << 20;
-  for (std::size_t done = 0; done < frames;) {
-    std::size_t n = std::min(kMax, frames - done);
-    render(dev(device_), out + done * 2, static_cast<ALCsizei>(n));
-    done += n;
-  }
+#endif
+  AudioBackend::renderSlice(frames, out);
 }
 
 }  // namespace fw

@@ -72,7 +72,7 @@ class OpenALAudioBackend final : public AudioBackend {
   // OpenAL's handle types are kept out of this header (their typedefs differ between versions).
   void* device_ = nullptr;         // ALCdevice*
   void* context_ = nullptr;        // ALCcontext*
-  void* renderSamples_ = nullptr;  // alcRenderSamplesSOFT
+  [[maybe_unused]] void* renderSamples_ = nullptr;  // alcRenderSamplesSOFT (OpenAL Soft only)
   bool floatBuffers_ = false;
   int maxVoices_ = 0;
   int liveSources_ = 0;

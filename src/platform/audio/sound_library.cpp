@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/audio/sound_synth.h"
+#include "platform/core/threads.h"
 
 namespace fw {
 
@@ -21,7 +22,7 @@ SoundLibrary SoundLibrary::load(const std::filesystem::path& dir, uint64_t baseS
     for (size_t i = first; i < recipes.size(); i += step)
       made[i] = std::make_shared<SoundClip>(synthesizeClip(recipes[i], recipeSeed(recipes[i], baseSeed)));
   };
-  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const size_t threads = kHaveThreads ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
   std::vector<std::thread> pool;
   for (size_t t = 1; t < threads; ++t) pool.emplace_back(makeEvery, t, threads);
   makeEvery(0, threads);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/core/threads.h"
 #include "platform/render/render_log.h"
 
 namespace fw {
@@ -108,7 +109,7 @@ bool FontAtlas::bakeFace(Face face, const std::string& path) {
       b.sdf = stbtt_GetGlyphSDF(&info, scale, b.index, spread_, onEdge, distScale, &b.w, &b.h, &b.xoff, &b.yoff);
     }
   };
-  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const size_t threads = kHaveThreads ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
   std::vector<std::thread> pool;
   for (size_t t = 1; t < threads; ++t) pool.emplace_back(bakeRange, t, threads);
   bakeRange(0, threads);

@@ -1,8 +1,8 @@
 #pragma once
-// Where frames go: an OpenGL ES 3.0 context with a framebuffer to draw into. Two kinds: an
-// SDL2 window on a desktop, and EGL "surfaceless" (Mesa, no X server, no GPU needed) with an
-// offscreen framebuffer for headless runs. Only this facility sees GL; the rest of the app
-// holds a GraphicsContext and hands it to the Renderer.
+// Where frames go: an OpenGL ES 3.0 context with a framebuffer to draw into. Three kinds: an
+// SDL2 window on a desktop, EGL "surfaceless" (Mesa, no X server, no GPU needed) with an
+// offscreen framebuffer for headless runs, and a web page's canvas (WebGL 2). Only this facility
+// sees GL; the rest of the app holds a GraphicsContext and hands it to the Renderer.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,8 +55,11 @@ class GraphicsContext {
 // to what was tried and why each attempt failed.
 std::unique_ptr<GraphicsContext> createGraphicsContext(const ContextOptions& options, std::string* error = nullptr);
 
-// The two kinds, for callers that know which one they want.
+// The kinds, for callers that know which one they want.
 std::unique_ptr<GraphicsContext> createWindowContext(const ContextOptions& options, std::string* error);
 std::unique_ptr<GraphicsContext> createHeadlessContext(const ContextOptions& options, std::string* error);
+// The web build's: a WebGL 2 context on the canvas that the CSS selector `canvas` names.
+std::unique_ptr<GraphicsContext> createCanvasContext(const ContextOptions& options, const std::string& canvas,
+                                                     std::string* error);
 
 }  // namespace fw

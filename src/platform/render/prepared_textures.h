@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/jthread.h"
 #include "platform/render/image.h"
 
 namespace fw {
@@ -49,8 +50,8 @@ class PreparedTextures {
   std::mutex mutex_;
   std::condition_variable finished_;
   bool discarded_ = false;
-  std::vector<std::jthread> workers_;
-  std::jthread atlas_;
+  std::vector<jthread> workers_;
+  jthread atlas_;
 };
 
 }  // namespace fw

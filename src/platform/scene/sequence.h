@@ -5,7 +5,7 @@
 //
 // A sequence runs at once up to its first wait when started; the scheduler resumes it in the
 // frame its wait has passed, and destroys it unrun if its owner is destroyed.
-#include <coroutine>
+#include "platform/scene/coroutine.h"
 #include <utility>
 
 namespace fw {
@@ -20,13 +20,13 @@ class Sequence {
  public:
   struct promise_type {
     SequenceWait wait;
-    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_never initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Sequence get_return_object() { return Sequence(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_never initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { throw; }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Sequence() = default;
   explicit Sequence(Handle h) : h_(h) {}

@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/storage/browser_storage.h"
+#endif
+
 namespace fw {
 namespace {
 
@@ -99,6 +103,10 @@ bool writeFileAtomic(const std::filesystem::path& requested, std::span<const uin
     ::unlink(tmp.c_str());
     return failWith(error, "cannot replace " + path.string(), code);
   }
+#ifdef __EMSCRIPTEN__
+  // The page's files are in memory: the browser's storage is what lasts.
+  persistBrowserStorage();
+#else
   // Make the rename itself durable. The new contents are in place whatever this gives.
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -106,6 +114,7 @@ bool writeFileAtomic(const std::filesystem::path& requested, std::span<const uin
     ::fsync(dfd);
     ::close(dfd);
   }
+#endif
   return true;
 }
 

@@ -1,12 +1,21 @@
 #include "platform/storage/data_folder.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/storage/browser_storage.h"
+#else
 #include <SDL.h>
+#endif
 
 namespace fw {
 
 DataFolder::DataFolder(const std::filesystem::path& overridePath) {
   if (!overridePath.empty()) {
     path_ = overridePath;
+#ifdef __EMSCRIPTEN__
+  } else {
+    path_ = kBrowserUserFolder;
+  }
+#else
   } else if (char* p = SDL_GetPrefPath("Fireworks", "fireworks")) {
     path_ = p;
     SDL_free(p);
@@ -14,6 +23,7 @@ DataFolder::DataFolder(const std::filesystem::path& overridePath) {
     const char* home = std::getenv("HOME");
     path_ = std::filesystem::path(home ? home : ".") / ".local/share/fireworks";
   }
+#endif
   std::error_code ec;
   std::filesystem::create_directories(path_, ec);
   if (ec) error_ = "cannot create data folder " + path_.string() + ": " + ec.message();

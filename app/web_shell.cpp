@@ -1,0 +1,257 @@
+// The web page's shell: a WebGL 2 context on the page's canvas, the browser's touch, mouse,
+// keyboard and resize events as the app's input, and the browser's frame callback driving the
+// frame loop. The user folder is the browser's storage (mounted by pre.js before main runs) and
+// the scene data is packed with the page under /data.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/application.h"
+#include "platform/graphics/screen.h"
+#include "platform/ui/ui_event_system.h"
+
+namespace fw {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kPackedData = "/data";
+// Beyond two drawn pixels per CSS pixel a phone only spends battery on detail nobody sees.
+constexpr double kMaxPixelRatio = 2.0;
+
+// Browsers start sound only in the handler of a user's gesture: every touch, click or key
+// resumes the page's audio if it is still waiting.
+EM_JS(void, fw_web_unlock_audio, (), {
+  if (typeof AL === "undefined") return;
+  for (var id in AL.contexts) {
+    var ac = AL.contexts[id].audioCtx;
+    if (ac && ac.state === "suspended") ac.resume();
+  }
+});
+
+// The hidden text field (index.html) brings up a phone's keyboard while a UI text field is
+// being edited; what it holds is passed on as typed text, and Enter submits.
+EM_JS(void, fw_web_text_begin, (), {
+  var field = document.getElementById("text-entry");
+  if (!field) return;
+  field.value = "";
+  field.fwSubmitted = false;
+  if (!field.fwListening) {
+    field.fwListening = true;
+    field.addEventListener("keydown", function(e) {
+      if (e.key === "Enter") {
+        field.fwSubmitted = true;
+        e.preventDefault();
+      }
+    });
+  }
+  if (document.activeElement !== field) field.focus({preventScroll: true});
+});
+EM_JS(void, fw_web_text_end, (), {
+  var field = document.getElementById("text-entry");
+  if (field) field.blur();
+});
+EM_JS(char*, fw_web_text_value, (), {
+  var field = document.getElementById("text-entry");
+  var v = field ? field.value : "";
+  var n = lengthBytesUTF8(v) + 1;
+  var p = _malloc(n);
+  stringToUTF8(v, p, n);
+  return p;
+});
+EM_JS(int, fw_web_text_submitted, (), {
+  var field = document.getElementById("text-entry");
+  if (!field || !field.fwSubmitted) return 0;
+  field.fwSubmitted = false;
+  return 1;
+});
+std::string takeJsString(char* p) {
+  std::string s = p ? p : "";
+  std::free(p);
+  return s;
+}
+
+size_t utf8Length(const std::string& s) {
+  return size_t(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+class WebShell {
+ public:
+  explicit WebShell(std::unique_ptr<Application> app) : app_(std::move(app)) {}
+
+  void installInput() {
+    emscripten_set_touchstart_callback(kCanvas, this, true, &WebShell::onTouch);
+    emscripten_set_touchmove_callback(kCanvas, this, true, &WebShell::onTouch);
+    emscripten_set_touchend_callback(kCanvas, this, true, &WebShell::onTouch);
+    emscripten_set_touchcancel_callback(kCanvas, this, true, &WebShell::onTouch);
+    emscripten_set_mousedown_callback(kCanvas, this, true, &WebShell::onMouse);
+    // Moves and the release are followed on the whole page, so a drag that leaves the canvas ends.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebShell::onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebShell::onMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebShell::onKey);
+  }
+
+  // Keeps the drawing buffer at the canvas's size on the page in device pixels (after a resize,
+  // an orientation change or a zoom).
+  void fitCanvas() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    const double ratio = std::min(emscripten_get_device_pixel_ratio(), kMaxPixelRatio);
+    const int w = std::max(1, int(std::lround(cssW * ratio)));
+    const int h = std::max(1, int(std::lround(cssH * ratio)));
+    cssWidth_ = cssW > 0 ? cssW : double(w);
+    if (app_->context().width() == w && app_->context().height() == h) return;
+    app_->context().resize(w, h);
+    app_->resized();
+  }
+
+  void frame() {
+    const double now = emscripten_get_now();
+    const double measured = last_ > 0 ? (now - last_) / 1000.0 : 0.0;
+    last_ = now;
+    fitCanvas();
+    followTextEntry();
+    if (std::optional<int> exit = app_->frame(measured)) {
+      // The page has nowhere to go: it stops drawing and says why.
+      std::cerr << "fireworks: the app stopped (exit code " << *exit << ")\n";
+      emscripten_cancel_main_loop();
+    }
+  }
+
+ private:
+  // From CSS pixels of the canvas to the drawing buffer's pixels, which the app works in.
+  glm::vec2 toPixels(long x, long y) const {
+    const float scale = cssWidth_ > 0 ? float(app_->context().width() / cssWidth_) : 1.0f;
+    return {float(x) * scale, float(y) * scale};
+  }
+
+  static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+    auto* shell = static_cast<WebShell*>(self);
+    TouchTracker& tracker = shell->app_->touches();
+    for (int i = 0; i < e->numTouches; ++i) {
+      const EmscriptenTouchPoint& t = e->touches[i];
+      if (!t.isChanged) continue;
+      const int id = 100 + int(t.identifier % 1000);
+      const glm::vec2 p = shell->toPixels(t.targetX, t.targetY);
+      if (type == EMSCRIPTEN_EVENT_TOUCHSTART) tracker.down(id, p);
+      if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) tracker.move(id, p);
+      if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) tracker.up(id, p);
+    }
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND) shell->afterGesture();
+    return true;  // no scrolling, page zoom or mouse events made up from the touches
+  }
+
+  // The mouse is the first finger; with Ctrl held a second one, mirrored about the centre of
+  // the screen, pinches (as in the desktop window).
+  static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
+    auto* shell = static_cast<WebShell*>(self);
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return false;
+    TouchTracker& tracker = shell->app_->touches();
+    const Screen& screen = shell->app_->screen();
+    // The canvas fills the page from its top left (index.html), so page and canvas agree.
+    const glm::vec2 p = shell->toPixels(e->clientX, e->clientY);
+    const glm::vec2 mirrored(float(screen.width) - p.x, float(screen.height) - p.y);
+    switch (type) {
+      case EMSCRIPTEN_EVENT_MOUSEDOWN:
+        shell->mouseDown_ = true;
+        tracker.down(0, p);
+        if (e->ctrlKey) tracker.down(1, mirrored);
+        return true;
+      case EMSCRIPTEN_EVENT_MOUSEMOVE:
+        if (!shell->mouseDown_) return false;
+        tracker.move(0, p);
+        tracker.move(1, mirrored);
+        return true;
+      case EMSCRIPTEN_EVENT_MOUSEUP:
+        if (!shell->mouseDown_) return false;
+        shell->mouseDown_ = false;
+        tracker.up(0, p);
+        tracker.up(1, mirrored);
+        shell->afterGesture();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // Typing goes through the hidden text field; the keyboard only unlocks sound here.
+  static EM_BOOL onKey(int, const EmscriptenKeyboardEvent*, void*) {
+    fw_web_unlock_audio();
+    return false;
+  }
+
+  // In a gesture's handler the page may start sound and bring up the keyboard.
+  void afterGesture() {
+    fw_web_unlock_audio();
+    if (app_->ui().wantsTextInput()) fw_web_text_begin();
+  }
+
+  // Passes the hidden field's text on while a UI text field is edited: what changed since the
+  // last frame, as backspaces and typed text.
+  void followTextEntry() {
+    UiEventSystem& ui = app_->ui();
+    if (ui.wantsTextInput() != editing_) {
+      editing_ = ui.wantsTextInput();
+      sent_.clear();
+      if (editing_)
+        fw_web_text_begin();
+      else
+        fw_web_text_end();
+    }
+    if (!editing_) return;
+    const std::string value = takeJsString(fw_web_text_value());
+    if (value != sent_) {
+      size_t common = 0;
+      while (common < value.size() && common < sent_.size() && value[common] == sent_[common]) ++common;
+      while (common > 0 && (static_cast<unsigned char>(value[common]) & 0xC0) == 0x80) --common;
+      for (size_t n = utf8Length(sent_.substr(common)); n > 0; --n) ui.backspace();
+      if (common < value.size()) ui.textInput(value.substr(common));
+      sent_ = value;
+    }
+    if (fw_web_text_submitted()) ui.submit();
+  }
+
+  std::unique_ptr<Application> app_;
+  double last_ = 0.0;
+  double cssWidth_ = 0.0;
+  bool mouseDown_ = false;
+  bool editing_ = false;
+  std::string sent_;
+};
+
+void runFrame(void* shell) { static_cast<WebShell*>(shell)->frame(); }
+
+}  // namespace
+}  // namespace fw
+
+int main() {
+  using namespace fw;
+  Options options;
+  options.contentDir = kPackedData;
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+  const double ratio = std::min(emscripten_get_device_pixel_ratio(), kMaxPixelRatio);
+  options.width = std::max(1, int(std::lround(cssW * ratio)));
+  options.height = std::max(1, int(std::lround(cssH * ratio)));
+
+  auto app = std::make_unique<Application>(options, false);
+  // A page cannot close itself: "Exit" leaves the app where it is.
+  app->ignoreQuit();
+  if (std::optional<int> exit = app->start()) return *exit;
+  std::string error;
+  std::unique_ptr<GraphicsContext> context = createCanvasContext(app->contextOptions(ContextKind::Auto), kCanvas, &error);
+  if (!context) {
+    std::cerr << "fireworks: " << error << "\n";
+    return 1;
+  }
+  if (std::optional<int> exit = app->attach(std::move(context))) return *exit;
+  auto* shell = new WebShell(std::move(app));  // lives as long as the page
+  shell->installInput();
+  emscripten_set_main_loop_arg(runFrame, shell, 0, true);
+  return 0;
+}
