@@ -46,11 +46,14 @@ double ClipSnapshot::seconds() const {
 
 ClipKeeper::ClipKeeper(double seconds, double fps)
     : seconds_(seconds), fps_(fps), audioRing_(size_t(seconds * kSampleRate) * 2, 0.0f) {
-  worker_ = std::jthread([this](std::stop_token stop) { convertLoop(stop); });
+  worker_ = jthread([this](stop_token stop) { convertLoop(stop); });
 }
 
 ClipKeeper::~ClipKeeper() {
-  worker_.request_stop();
+  {
+    std::lock_guard lock(mutex_);
+    worker_.request_stop();
+  }
   wake_.notify_all();
 }
 
@@ -84,10 +87,11 @@ void ClipKeeper::addAudio(const std::vector<float>& stereo) {
   }
 }
 
-void ClipKeeper::convertLoop(std::stop_token stop) {
+void ClipKeeper::convertLoop(stop_token stop) {
   std::unique_lock lock(mutex_);
-  while (!stop.stop_requested()) {
-    if (!wake_.wait(lock, stop, [&] { return !toConvert_.empty(); })) break;
+  while (true) {
+    wake_.wait(lock, [&] { return stop.stop_requested() || !toConvert_.empty(); });
+    if (stop.stop_requested()) break;
     Pending p = std::move(toConvert_.front());
     toConvert_.pop_front();
     converting_ = true;

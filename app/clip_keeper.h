@@ -4,9 +4,9 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "platform/core/jthread.h"
 #include "platform/render/image.h"
 
 namespace fw {
@@ -51,7 +51,7 @@ class ClipKeeper {
   ClipSnapshot snapshot();
 
  private:
-  void convertLoop(std::stop_token stop);
+  void convertLoop(stop_token stop);
   double seconds_, fps_;
   double nextFrameTime_ = 0.0;
   std::mutex mutex_;
@@ -67,7 +67,7 @@ class ClipKeeper {
   std::deque<std::shared_ptr<const ClipFrame>> frames_;
   std::vector<float> audioRing_;  // the last seconds of sound, a ring
   uint64_t audioFrames_ = 0;      // sound frames ever added
-  std::jthread worker_;
+  jthread worker_;
 };
 
 }  // namespace fw

@@ -97,7 +97,7 @@ bool ClipWriter::start(ClipSnapshot clip, std::filesystem::path folder) {
   if (worker_.joinable()) worker_.join();
   busy_ = true;
   setStatus("Saving the last " + std::to_string(int(std::lround(clip.seconds()))) + " seconds…");
-  worker_ = std::jthread([this, clip = std::move(clip), folder = std::move(folder)] {
+  worker_ = jthread([this, clip = std::move(clip), folder = std::move(folder)] {
     ok_ = write(clip, folder);
     busy_ = false;
   });

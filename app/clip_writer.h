@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "app/clip_keeper.h"
 
@@ -34,7 +33,7 @@ class ClipWriter {
   bool write(const ClipSnapshot& clip, const std::filesystem::path& folder);
   bool writeVideo(const ClipSnapshot& clip, const std::filesystem::path& file);
   bool writePictures(const ClipSnapshot& clip, const std::filesystem::path& folder);
-  std::jthread worker_;
+  jthread worker_;
   std::atomic<bool> busy_{false};
   std::atomic<bool> ok_{true};
   mutable std::mutex mutex_;

@@ -46,7 +46,11 @@ bool ExternalProgram::start(const std::vector<std::string>& args, const std::str
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
+#ifdef __EMSCRIPTEN__
+  const int rc = ENOSYS;  // a web page starts no programs
+#else
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+#endif
   posix_spawn_file_actions_destroy(&actions);
   if (withInput) ::close(pipeFds[0]);
   if (rc != 0) {

@@ -28,7 +28,8 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 add_library(PkgConfig::OPENAL INTERFACE IMPORTED GLOBAL)
 target_link_libraries(PkgConfig::OPENAL INTERFACE openal)
 add_library(PkgConfig::GLES INTERFACE IMPORTED GLOBAL)
-target_link_options(PkgConfig::GLES INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+# FULL_ES3: glMapBufferRange (the renderer's read-backs) on top of WebGL 2.
+target_link_options(PkgConfig::GLES INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1)
 
 # The compiler's standard library has only <experimental/coroutine> (platform/scene/coroutine.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -46,6 +46,26 @@ std::string alcErrorText(ALCdevice* d) {
   }
 }
 
+// Both halves of a voice at once. The browser's OpenAL mistakes the ids of its alSource*v calls
+// for sources, so there each half gets its own call; its clock stands still while the page's
+// code runs, so they still start on the same sample.
+void playPair(ALuint ids[2]) {
+#ifdef FW_OPENAL_SOFT
+  alSourcePlayv(2, ids);
+#else
+  alSourcePlay(ids[0]);
+  alSourcePlay(ids[1]);
+#endif
+}
+void stopPair(ALuint ids[2]) {
+#ifdef FW_OPENAL_SOFT
+  alSourceStopv(2, ids);
+#else
+  alSourceStop(ids[0]);
+  alSourceStop(ids[1]);
+#endif
+}
+
 // Left-handed engine space (Z forward) to OpenAL's right-handed space.
 void toAL(const glm::vec3& v, ALfloat out[3]) {
   out[0] = v.x;
@@ -136,7 +156,7 @@ OpenALAudioBackend::~OpenALAudioBackend() {
     for (auto& s : sources_) {
       if (s.s3d == 0) continue;
       ALuint ids[2] = {s.s3d, s.s2d};
-      alSourceStopv(2, ids);
+      stopPair(ids);
       alDeleteSources(2, ids);
     }
     for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b.buffer);
@@ -200,7 +220,7 @@ void OpenALAudioBackend::onDestroyVoice(std::size_t slot) {
   makeCurrent();
   Sources& s = sources_[slot];
   ALuint ids[2] = {s.s3d, s.s2d};
-  alSourceStopv(2, ids);
+  stopPair(ids);
   alDeleteSources(2, ids);
   s = Sources{};
   liveSources_ -= 2;
@@ -242,13 +262,13 @@ void OpenALAudioBackend::onVoiceChanged(std::size_t slot, uint32_t changes) {
 void OpenALAudioBackend::onPlay(std::size_t slot) {
   makeCurrent();
   ALuint ids[2] = {sources_[slot].s3d, sources_[slot].s2d};
-  alSourcePlayv(2, ids);  // one call: both halves start on the same sample
+  playPair(ids);  // one call: both halves start on the same sample
 }
 
 void OpenALAudioBackend::onStop(std::size_t slot) {
   makeCurrent();
   ALuint ids[2] = {sources_[slot].s3d, sources_[slot].s2d};
-  alSourceStopv(2, ids);
+  stopPair(ids);
 }
 
 bool OpenALAudioBackend::slotPlaying(std::size_t slot) const {

@@ -5,7 +5,8 @@ namespace fw {
 
 // Text the user copies and pastes between the app and other programs. With a window (SDL's
 // video running) it is the system clipboard; without one (headless runs, tests) the text stays
-// in this object, so copy and paste still meet.
+// in this object, so copy and paste still meet. In a web page, copies go to the system
+// clipboard and pastes come from what the user last pasted into the page.
 class Clipboard {
  public:
   // Empty when the clipboard holds no text.
