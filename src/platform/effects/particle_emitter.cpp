@@ -66,8 +66,10 @@ ParticleConfig::ColorOverLifetimeModule& ParticleEmitter::colorOverLifetime() { 
 
 void stepParticles(World& world) {
   const float dt = world.clock().dt();
+  const ParticleBudget* budget = world.service<ParticleBudget>();
   for (ParticleEmitter* e : world.componentsOf<ParticleEmitter>()) {
     if (!e->system_ || !e->node().activeInHierarchy()) continue;
+    if (budget) e->system_->setEmissionBudget(budget->share);
     e->system_->simulate(dt, e->node().worldMatrix());
     if (e->destroyWhenDone && e->played_ && e->system_->isStopped()) world.destroy(e->node());
   }

@@ -53,6 +53,12 @@ class ParticleEmitter : public Component {
   bool played_ = false;
 };
 
+// A world service that thins particle births while frames are too slow: the share of births
+// kept overall (ParticleSystem::setEmissionBudget). Without it every birth happens.
+struct ParticleBudget {
+  float share = 1.0f;
+};
+
 // Once per frame after the scheduler: advances every active emitter.
 void stepParticles(World& world);
 // Adds the live particles to a frame's draw list.

@@ -13,7 +13,7 @@ constexpr float kPi = 3.14159265358979f;
 constexpr int kMaxLoopsPerStep = 1000;  // a tiny duration and a long hitch must not spin forever
 
 void scheduleBursts(const ParticleConfig::EmissionModule& e, float duration, double loopStart, double lt0,
-                    double lt1, ParticleRng& rng, std::vector<EmitEvent>& out) {
+                    double lt1, ParticleRng& rng, std::vector<EmitEvent>& out, float share) {
   for (const ParticleConfig::Burst& b : e.bursts) {
     double interval = b.interval > 0.0f ? double(b.interval) : 0.0;
     int cycles = b.cycles;
@@ -26,6 +26,7 @@ void scheduleBursts(const ParticleConfig::EmissionModule& e, float duration, dou
       if (ft >= duration || ft >= lt1) break;
       if (ft < lt0) continue;
       int n = rng.rangeInclusive(b.countMin, b.countMax);
+      if (share < 1.0f && n > 0) n = std::max(1, int(std::lround(float(n) * share)));
       if (n > 0) out.push_back({loopStart + ft, n});
       if (interval <= 0.0) break;
     }
@@ -42,7 +43,7 @@ glm::vec3 randomUnit(ParticleRng& rng) {
 }  // namespace
 
 void scheduleEmission(const ParticleConfig::EmissionModule& e, float duration, bool looping, double t0, double t1,
-                      float& accum, ParticleRng& rng, std::vector<EmitEvent>& out, int64_t room) {
+                      float& accum, ParticleRng& rng, std::vector<EmitEvent>& out, int64_t room, float share) {
   if (!e.enabled || t1 <= t0) return;
   double d = std::max(1e-4, double(duration));
   if (!looping) t1 = std::min(t1, d);
@@ -55,7 +56,7 @@ void scheduleEmission(const ParticleConfig::EmissionModule& e, float duration, b
       double loopStart = (first + k) * d;
       if (loopStart >= t1) break;
       scheduleBursts(e, float(d), loopStart, std::max(t0, loopStart) - loopStart,
-                     std::min(t1, loopStart + d) - loopStart, rng, out);
+                     std::min(t1, loopStart + d) - loopStart, rng, out, share);
     }
   }
 
@@ -64,6 +65,7 @@ void scheduleEmission(const ParticleConfig::EmissionModule& e, float duration, b
   float cycleT = float(std::fmod(mid, d) / d);
   float rate = e.rateOverTime.mode == MinMaxCurve::Mode::RandomBetween ? e.rateOverTime.evaluate(cycleT, rng.unit())
                                                                        : e.rateOverTime.evaluate(cycleT, 0.0f);
+  if (share < 1.0f) rate *= share;
   if (rate <= 0.0f) return;
   double total = double(accum) + double(rate) * (t1 - t0);
   double whole = std::floor(total);
@@ -75,6 +77,17 @@ void scheduleEmission(const ParticleConfig::EmissionModule& e, float duration, b
     double t = t1 - (double(accum) + k) / rate;
     out.push_back({std::clamp(t, t0, t1), 1});
   }
+}
+
+float keptShareOfBirths(float budget, float startSize) {
+  if (budget >= 1.0f) return 1.0f;
+  // Rank by size on a log scale: a 3 cm spark ranks 0, a 1 m star or puff of smoke 1.
+  constexpr float kSmall = 0.03f, kLarge = 1.0f;
+  const float rank =
+      std::clamp(std::log(std::max(startSize, 1e-6f) / kSmall) / std::log(kLarge / kSmall), 0.0f, 1.0f);
+  // Over all ranks the cut averages the budget's; a trickle is always left.
+  constexpr float kLeast = 0.05f;
+  return std::clamp(1.0f - (1.0f - budget) * (1.5f - rank), kLeast, 1.0f);
 }
 
 ShapeSample sampleShape(const ParticleConfig::ShapeModule& s, ParticleRng& rng) {

@@ -21,8 +21,15 @@ struct EmitEvent {
 // (each firing once per cycle of `duration`; with looping the cycle repeats). Without looping
 // nothing is born at or after `duration`. Rate births past `room` (what the emitter still has
 // space for) are dropped here, the oldest kept, so a huge rate costs no more than a full emitter.
+// `share` (0, 1] scales the rate and each burst's count (a burst keeps at least one).
 void scheduleEmission(const ParticleConfig::EmissionModule& emission, float duration, bool looping, double t0,
-                      double t1, float& accum, ParticleRng& rng, std::vector<EmitEvent>& out, int64_t room);
+                      double t1, float& accum, ParticleRng& rng, std::vector<EmitEvent>& out, int64_t room,
+                      float share = 1.0f);
+
+// The share of its births an emitter keeps under a particle budget (1: all of them), by its
+// typical start size: emitters of small sparks give up the most, large stars and smoke the
+// least, so that a thinned burst keeps its shape.
+float keptShareOfBirths(float budget, float startSize);
 
 struct ShapeSample {
   glm::vec3 position;   // in the shape's frame

@@ -98,6 +98,15 @@ void ParticleSystem::syncSubEmitters() {
     (want[i].trigger == SubEmitterTrigger::Birth ? birthSubs_ : deathSubs_).push_back(int(i));
   }
   store_.setExtraStreams(int(birthSubs_.size()));
+  for (auto& sub : subs_) sub->setEmissionBudget(budget_);
+}
+
+void ParticleSystem::setEmissionBudget(float budget) {
+  if (budget == budget_) return;
+  budget_ = budget;
+  const auto& m = config_.main;
+  kept_ = keptShareOfBirths(budget, m.startSize.evaluate(0.5f, 0.5f) * m.startSizeMultiplier);
+  for (auto& sub : subs_) sub->setEmissionBudget(budget);
 }
 
 void ParticleSystem::bakeTables() const {
@@ -267,7 +276,7 @@ void ParticleSystem::spawnFromInstance(ParticleSystem& child, double t0, double 
   const auto& m = child.config_.main;
   child.events_.clear();
   scheduleEmission(child.config_.emission, m.duration, m.looping, t0, t1, accum, child.rng_, child.events_,
-                   int64_t(m.maxParticles) - int64_t(child.store_.size()));
+                   int64_t(m.maxParticles) - int64_t(child.store_.size()), child.kept_);
   if (child.events_.empty()) return;
   double d = std::max(1e-4, double(m.duration));
   glm::vec3 g = child.gravityInSimSpace(worldFromEmitter);
@@ -372,7 +381,7 @@ void ParticleSystem::emitOwn(float dt, const glm::mat4& worldFromEmitter) {
   et0 = std::max(et0, 0.0);
   events_.clear();
   scheduleEmission(config_.emission, m.duration, m.looping, et0, et1, rateAccum_, rng_, events_,
-                   int64_t(m.maxParticles) - int64_t(store_.size()));
+                   int64_t(m.maxParticles) - int64_t(store_.size()), kept_);
   if (events_.empty()) return;
   double d = std::max(1e-4, double(m.duration));
   bool world = !isLocal(config_);

@@ -72,6 +72,12 @@ class ParticleSystem {
   ParticleConfig::TextureSheetModule& textureSheet() { tablesDirty_ = true; return config_.textureSheet; }
   void setConfig(ParticleConfig c) { config() = std::move(c); }
 
+  // Thins births under a frame budget: `budget` (0, 1] is the share kept overall, taken mostly
+  // from the systems of small particles (keptShareOfBirths); it reaches the sub-emitters.
+  // Live particles are untouched, so a change shows only as later bursts grow sparser.
+  void setEmissionBudget(float budget);
+  float emissionBudget() const { return budget_; }
+
   // Reseeds this system and its sub-emitters.
   void setSeed(uint64_t seed);
   uint64_t seed() const { return seed_; }
@@ -159,6 +165,8 @@ class ParticleSystem {
   double time_ = 0.0;
   float delay_ = 0.0f;
   float rateAccum_ = 0.0f;
+  float budget_ = 1.0f;
+  float kept_ = 1.0f;  // the share of births kept under budget_
   glm::mat4 prevWorld_{1.0f};
   bool hasPrev_ = false;
   std::vector<EmitEvent> events_;  // scratch, reused
