@@ -46,9 +46,20 @@ struct FrameStats {
   int passCount = 0;
 };
 
+// What a renderer gives up while frames are too slow: the scene is drawn at `renderScale` of
+// the frame's size and scaled up to it (the UI stays sharp), and bloom at `bloom` of its
+// strength (0: the bloom passes are skipped).
+struct RenderQuality {
+  float renderScale = 1.0f;
+  float bloom = 1.0f;
+};
+
 class Renderer {
  public:
   virtual ~Renderer() = default;
+  // For the frames that follow.
+  void setQuality(const RenderQuality& quality) { quality_ = quality; }
+  const RenderQuality& quality() const { return quality_; }
   // Draws a frame of width x height pixels into the context's framebuffer.
   virtual void render(const DrawList& list, int width, int height) = 0;
   // Counters of the last render().
@@ -63,6 +74,9 @@ class Renderer {
   virtual bool queueScaledCapture(int width, int height);
   virtual std::optional<Image> collectScaledCapture(bool wait = false);
   virtual std::string description() const = 0;
+
+ protected:
+  RenderQuality quality_;
 
  private:
   std::deque<Image> scaledCaptures_;  // the default's finished read-backs

@@ -3,6 +3,7 @@
 // and the null renderer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -248,6 +249,39 @@ TEST_F(RendererTest, ClosedMeshesShowTheirOutsideFaces) {
     list.lights.push_back({{0.5f, 0.8f, -3.0f}, {1, 1, 1}, 3.0f, 10.0f, true});
     EXPECT_GT(meanLuma(draw(list), 75, 40, 85, 50), 100.0f) << "mesh kind " << static_cast<int>(kind);
   }
+}
+
+// Under load the scene is drawn smaller and scaled up, and bloom fades: the picture keeps its
+// size, brightness and layout, and full quality comes back exactly.
+TEST_F(RendererTest, LowerQualityKeepsThePictureAndFullQualityReturnsExactly) {
+  const DrawList list = test::referenceScene(kW, kH);
+  const Image full = draw(list);
+  const float fullLuma = meanLuma(full, 0, 0, kW, kH);
+  auto meanDifference = [&](const Image& img) {
+    double sum = 0.0;
+    for (size_t i = 0; i < img.rgba.size(); ++i) sum += std::abs(int(img.rgba[i]) - int(full.rgba[i]));
+    return sum / double(img.rgba.size());
+  };
+
+  renderer_->setQuality({0.65f, 1.0f});
+  const Image half = draw(list);
+  ASSERT_EQ(half.width, kW);
+  ASSERT_EQ(half.height, kH);
+  EXPECT_GT(meanDifference(half), 0.0);
+  EXPECT_LT(meanDifference(half), 8.0) << "a smaller scene should only be softer";
+  EXPECT_NEAR(meanLuma(half, 0, 0, kW, kH), fullLuma, fullLuma * 0.08f);
+
+  float lastLuma = fullLuma;
+  for (float bloom : {0.5f, 0.0f}) {
+    renderer_->setQuality({1.0f, bloom});
+    const float l = meanLuma(draw(list), 0, 0, kW, kH);
+    EXPECT_LT(l, lastLuma) << "bloom " << bloom << " should add less glow";
+    EXPECT_GT(l, fullLuma * 0.7f);
+    lastLuma = l;
+  }
+
+  renderer_->setQuality({});
+  EXPECT_EQ(draw(list).rgba, full.rgba);
 }
 
 TEST(RendererAssets, LoadsObjMeshesAndPngTexturesFromTheDataFolder) {

@@ -15,7 +15,7 @@ struct FrameUniforms {
   glm::vec4 ambientSky{0.0f};      // rgb, w unused
   glm::vec4 ambientGroundNear{0.0f};  // rgb, w near plane
   glm::vec4 horizonGlowFar{0.0f};  // rgb, w far plane
-  glm::vec4 lens{0.0f};            // tan(half fov x), tan(half fov y), radians per pixel, 0
+  glm::vec4 lens{0.0f};            // tan(half fov x), tan(half fov y), radians per pixel, scene scale
 };
 static_assert(sizeof(FrameUniforms) == 3 * 64 + 7 * 16, "std140 layout");
 

@@ -78,7 +78,8 @@ class PostPass {
  public:
   ~PostPass();
   bool init();
-  void draw(PassContext& pc, const FrameTargets& targets, GLuint output, int width, int height);
+  // `bloomShare` scales the scene's bloom (0 skips the bloom passes).
+  void draw(PassContext& pc, const FrameTargets& targets, GLuint output, int width, int height, float bloomShare);
 
  private:
   Program prefilter_, down_, up_, composite_;

@@ -1,7 +1,9 @@
 // The GL ES 3.0 renderer: runs the passes of a frame in order (sky, ground, decals, meshes
 // into the HDR target; depth copy; particles; bloom and tone mapping into the context's
 // framebuffer; UI) and reads frames back.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,7 +56,11 @@ class GlRenderer final : public Renderer {
     stats_ = FrameStats{};
     if (width <= 0 || height <= 0) return;
     context_.makeCurrent();
-    targets_.ensure(width, height);
+    // The scene's own size, smaller than the frame's under a render scale.
+    const float scale = std::clamp(quality_.renderScale, 0.25f, 1.0f);
+    const int sceneW = scale < 1.0f ? std::max(1, int(std::lround(float(width) * scale))) : width;
+    const int sceneH = scale < 1.0f ? std::max(1, int(std::lround(float(height) * scale))) : height;
+    targets_.ensure(sceneW, sceneH);
     lastWidth_ = width;
     lastHeight_ = height;
 
@@ -73,14 +79,14 @@ class GlRenderer final : public Renderer {
       if (profile) profileLine += buf;
       mark = now;
     };
-    const FrameUniforms frame = frameUniforms(list, width, height);
+    const FrameUniforms frame = frameUniforms(list, sceneW, sceneH, float(sceneH) / float(height));
     glBindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof frame, &frame);
     glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBlockBinding, frameUbo_);
     PassContext pc{list, frame, textures_, meshes_, stats_};
 
     glBindFramebuffer(GL_FRAMEBUFFER, targets_.scene().fbo);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, sceneW, sceneH);
     glDepthMask(GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -101,13 +107,13 @@ class GlRenderer final : public Renderer {
       // sample a texture that is also attached for writing, so they read a copy.
       glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_.scene().fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targets_.depthCopyFbo());
-      glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+      glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, targets_.scene().fbo);
       sceneDepth = targets_.depthCopy();
     }
     particles_.draw(pc, sceneDepth);
     lap("particles");
-    post_.draw(pc, targets_, context_.framebuffer(), width, height);
+    post_.draw(pc, targets_, context_.framebuffer(), width, height, std::clamp(quality_.bloom, 0.0f, 1.0f));
     lap("post");
     ui_.draw(pc, width, height);
     lap("ui");
@@ -165,7 +171,8 @@ class GlRenderer final : public Renderer {
            name.find("SwiftShader") != std::string::npos;
   }
 
-  static FrameUniforms frameUniforms(const DrawList& list, int width, int height) {
+  // `sceneScale`: the scene's height over the frame's.
+  static FrameUniforms frameUniforms(const DrawList& list, int width, int height, float sceneScale) {
     const CameraDraw& cam = list.camera;
     const EnvironmentDraw& env = list.environment;
     const float aspect = static_cast<float>(width) / height;
@@ -181,7 +188,7 @@ class GlRenderer final : public Renderer {
     f.ambientGroundNear = glm::vec4(env.ambientGround, cam.nearPlane);
     f.horizonGlowFar = glm::vec4(env.horizonGlow, cam.farPlane);
     const float tanY = std::tan(glm::radians(cam.verticalFov) * 0.5f);
-    f.lens = glm::vec4(tanY * aspect, tanY, 2.0f * tanY / height, 0.0f);
+    f.lens = glm::vec4(tanY * aspect, tanY, 2.0f * tanY / height, sceneScale);
     return f;
   }
 

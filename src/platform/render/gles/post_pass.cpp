@@ -34,7 +34,8 @@ bool PostPass::init() {
   return ok;
 }
 
-void PostPass::draw(PassContext& pc, const FrameTargets& targets, GLuint output, int width, int height) {
+void PostPass::draw(PassContext& pc, const FrameTargets& targets, GLuint output, int width, int height,
+                    float bloomShare) {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
@@ -48,7 +49,7 @@ void PostPass::draw(PassContext& pc, const FrameTargets& targets, GLuint output,
     pc.stats.triangles += 1;
   };
   const int levels = targets.bloomLevels();
-  const float bloom = pc.list.environment.bloom;
+  const float bloom = pc.list.environment.bloom * bloomShare;
   const bool doBloom = levels > 0 && bloom > 0.0f;
   if (doBloom) {
     prefilter_.use();

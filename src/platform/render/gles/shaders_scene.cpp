@@ -228,6 +228,12 @@ void main() {
   float pixel = max(dot(P - uCamPosTime.xyz, camForward), uAmbientGroundNear.w) * uLens.z;
   float shown = max(size, kMinSpritePixels * pixel);
   float dim = sqrt(size / shown);
+  // Drawn at a smaller scale (uLens.w < 1) the least width covers more of the screen: such a
+  // sprite keeps the light it would have at full scale.
+  if (uLens.w < 1.0) {
+    float shownAtFull = max(size, kMinSpritePixels * pixel * uLens.w);
+    dim *= pow(shownAtFull / shown, 1.5);
+  }
   size = shown;
   vec3 world;
   float lengthScale = iFrameStretchSheet.y;
