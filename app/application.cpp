@@ -256,7 +256,7 @@ Options withDefaults(Options o, bool headless) {
     o.height = headless ? 1280 : 960;
   }
   if (headless) {
-    if (o.fixedDt <= 0.0) o.fixedDt = 1.0 / 60.0;
+    if (o.fixedDt <= 0.0 && !o.measuredTime) o.fixedDt = 1.0 / 60.0;
     if (o.seed == 0) o.seed = 1;
   }
   if (o.seed == 0) o.seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -333,6 +333,14 @@ std::optional<int> Application::start() {
     world.setService(clipRequests_);
   }
   world.setService(std::make_shared<Clipboard>());
+  if (o.adaptiveQuality > 0) {
+    AdaptiveQuality::Settings settings;
+    settings.targetSeconds = 1.0 / o.adaptiveQuality;
+    quality_ = std::make_shared<AdaptiveQuality>(settings);
+    world.setService(quality_);
+    particleBudget_ = std::make_shared<ParticleBudget>();
+    world.setService(particleBudget_);
+  }
 
   content_ = std::make_unique<Content>(world, o.contentDir.empty() ? Content::defaultDataDir()
                                                                    : std::filesystem::path(o.contentDir));
@@ -577,10 +585,16 @@ std::optional<int> Application::frame(double measured) {
   }
   touch_->setTouches(tracker_.frame());
   touch_->setWheel(tracker_.takeWheel());
+  if (quality_) adaptQuality(measured);
   const auto stepStart = std::chrono::steady_clock::now();
   world.step(measured);
   frameFigures_.simMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count();
+  if (const Options::FrameCost& cost = options_.testFrameCost; cost.milliseconds > 0.0) {
+    const double t = world.clock().unscaledTime();
+    if (t >= cost.from && t < cost.to)
+      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(cost.milliseconds));
+  }
   if (clipRequests_) serveClipRequests();
 
   // A headless run without --stats or a clip being kept draws only the frames it keeps (and
@@ -588,7 +602,7 @@ std::optional<int> Application::frame(double measured) {
   frameRendered_ = false;
   frameCaptured_ = false;
   const bool keep = recorder_.wantsFrame(world.clock().unscaledTime());
-  if (!context_->headless() || !options_.statsFile.empty() || clipKeeper_ || keep) {
+  if (!context_->headless() || !options_.statsFile.empty() || clipKeeper_ || quality_ || keep) {
     renderFrame();
     const FrameStats drawn = renderer_->stats();
     frameFigures_.particles = drawn.particles;
@@ -622,6 +636,28 @@ std::optional<int> Application::frame(double measured) {
   if (recorder_.failed() || traceFile_.failed()) return 0;  // finish() says what and gives 1
   if (options_.seconds > 0.0 && world.clock().unscaledTime() + 1e-9 >= options_.seconds) return 0;
   return std::nullopt;
+}
+
+// The level follows the time the last frame took; its knobs reach the particles and the
+// renderer before this frame is stepped and drawn. Traced on each change and twice a second.
+void Application::adaptQuality(double measured) {
+  AdaptiveQuality& q = *quality_;
+  q.addFrame(measured);
+  const QualityKnobs& k = q.knobs();
+  particleBudget_->share = k.particleBudget;
+  if (renderer_) renderer_->setQuality({k.renderScale, k.bloom});
+  const double now = world_.clock().unscaledTime();
+  if (world_.tracing() && (q.changed() || now - qualityTracedAt_ >= 0.5)) {
+    qualityTracedAt_ = now;
+    world_.trace("quality", {{"level", q.shownLevel()},
+                             {"changed", q.changed()},
+                             {"frameMs", measured * 1000.0},
+                             {"meanMs", q.meanFrameSeconds() * 1000.0},
+                             {"targetMs", q.settings().targetSeconds * 1000.0},
+                             {"particleBudget", k.particleBudget},
+                             {"renderScale", k.renderScale},
+                             {"bloom", k.bloom}});
+  }
 }
 
 // The capture and speed buttons go on the screens where something is watched: an item's and

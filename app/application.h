@@ -18,6 +18,8 @@
 #include "app/touch_tracker.h"
 #include "app/trace_file.h"
 #include "platform/audio/audio_backend.h"
+#include "platform/core/adaptive_quality.h"
+#include "platform/effects/particle_emitter.h"
 #include "platform/graphics/scene_drawing.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/graphics_context.h"
@@ -151,6 +153,12 @@ class Application {
   std::unique_ptr<ClipKeeper> clipKeeper_;
   ClipWriter clipWriter_;
   bool clipStatusFollowsWriter_ = false;
+  // With --adaptive-quality: the controller (a world service, for the frame-rate readout) and
+  // the share of particle births it leaves.
+  std::shared_ptr<AdaptiveQuality> quality_;
+  std::shared_ptr<ParticleBudget> particleBudget_;
+  double qualityTracedAt_ = -1.0;
+  void adaptQuality(double measured);
   // Running time and sound position of each scaled read-back still on its way from the GPU.
   std::deque<std::pair<double, uint64_t>> clipReadbacks_;
 };

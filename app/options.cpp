@@ -62,6 +62,11 @@ const char* usageText() {
          "  --clip-dir DIR      where clips are written (default: clips/ in the data folder)\n"
          "  --slow-motion       a speed button on the item and show screens: normal, a quarter, paused\n"
          "                      (the camera still moves); --seconds and script times stay real time\n"
+         "  --adaptive-quality FPS  keep frames near FPS under load: fewer sparks first, then a\n"
+         "                      softer scene, then no bloom, all back once there is room (the\n"
+         "                      frame-rate readout shows the quality level, Q5 full to Q0)\n"
+         "  --measured-time     a headless run follows measured frame times instead of a fixed one\n"
+         "  --test-frame-cost MS,FROM,TO  (tests) frames from FROM to TO seconds take MS longer\n"
          "  --list-items        print the catalog as JSON and exit\n"
          "  --thumbnails        render every item's catalog picture into the scene data and exit\n"
          "  --help              this text\n";
@@ -96,6 +101,26 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       o.clipCapture = true;
     } else if (flag == "--slow-motion") {
       o.slowMotion = true;
+    } else if (flag == "--measured-time") {
+      o.measuredTime = true;
+    } else if (flag == "--adaptive-quality") {
+      if (!value(v)) return std::nullopt;
+      uint64_t fps = 0;
+      if (!toU64(v, fps) || fps < 5 || fps > 240) {
+        error = "--adaptive-quality expects target frames per second from 5 to 240, got '" + v + "'";
+        return std::nullopt;
+      }
+      o.adaptiveQuality = int(fps);
+    } else if (flag == "--test-frame-cost") {
+      if (!value(v)) return std::nullopt;
+      const size_t a = v.find(','), b = a == std::string::npos ? a : v.find(',', a + 1);
+      Options::FrameCost& c = o.testFrameCost;
+      if (b == std::string::npos || !toDouble(v.substr(0, a), c.milliseconds) ||
+          !toDouble(v.substr(a + 1, b - a - 1), c.from) || !toDouble(v.substr(b + 1), c.to) || c.milliseconds <= 0.0 ||
+          c.milliseconds > 1000.0 || c.from < 0.0 || c.to <= c.from) {
+        error = "--test-frame-cost expects MS,FROM,TO (milliseconds up to 1000, seconds FROM < TO), got '" + v + "'";
+        return std::nullopt;
+      }
     } else if (flag == "--clip-dir") {
       if (!value(o.clipDir)) return std::nullopt;
     } else if (flag == "--thumbnails") {
@@ -161,6 +186,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       error = "unknown option '" + flag + "' (see --help)";
       return std::nullopt;
     }
+  }
+  if (o.measuredTime && o.fixedDt > 0.0) {
+    error = "--measured-time and --fixed-dt cannot be used together";
+    return std::nullopt;
   }
   // Flags that each choose what the run does cannot be combined: one would be dropped.
   const std::pair<bool, const char*> modes[] = {{!o.item.empty(), "--item"},     {!o.scriptFile.empty(), "--script"},

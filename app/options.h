@@ -28,6 +28,14 @@ struct Options {
   bool clipCapture = false;  // a capture button that writes the last 10 s as a clip
   std::string clipDir;       // where clips go (default: clips/ in the data folder)
   bool slowMotion = false;   // a speed control (normal, a quarter, paused) on the item and show screens
+  int adaptiveQuality = 0;   // target frames per second that quality gives way to (0: quality stays full)
+  bool measuredTime = false;  // a headless run on measured frame times, as in a window
+  // For tests of adaptive quality: each frame whose running time is in [from, to) takes this
+  // much longer, as on a slower device.
+  struct FrameCost {
+    double milliseconds = 0.0, from = 0.0, to = 0.0;
+  };
+  FrameCost testFrameCost;
   bool help = false;
 };
 

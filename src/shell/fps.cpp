@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/core/adaptive_quality.h"
 #include "platform/scene/world.h"
 
 namespace fw {
@@ -36,7 +37,12 @@ void FPS::update() {
     // A little slack keeps float noise in the frame times from showing 59 for 60.
     avgFrameRate = int(double(count_) / windowSeconds_ + 1e-3);
   }
-  if (UiText* label = text.get()) label->text = std::to_string(avgFrameRate) + " FPS";
+  if (UiText* label = text.get()) {
+    label->text = std::to_string(avgFrameRate) + " FPS";
+    // Under adaptive quality, its level too (the highest is full quality).
+    if (const AdaptiveQuality* quality = world().service<AdaptiveQuality>())
+      label->text += "  Q" + std::to_string(quality->shownLevel());
+  }
 }
 
 }  // namespace fw

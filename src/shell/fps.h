@@ -8,7 +8,7 @@ namespace fw {
 
 // Shows the frame rate of the last second ("58 FPS"): the frames of the most recent second over
 // the time they took, truncated, so a drop shows within a second. Before any time has passed it
-// shows 0.
+// shows 0. Under adaptive quality it adds the level ("58 FPS  Q5").
 class FPS : public Component {
   FW_COMPONENT(FPS)
  public:

@@ -18,7 +18,7 @@ TEST(Options, ReadsEveryFlag) {
   std::string error;
   auto o = parse({"--headless", "--size", "640x480", "--seed", "42", "--fixed-dt", "0.02", "--seconds", "3.5",
                   "--data-dir", "/tmp/u", "--out", "o", "--trace", "t.jsonl", "--stats", "s.json", "--script", "s.json", "--demo", "show",
-                  "--capture-fps", "5"},
+                  "--capture-fps", "5", "--adaptive-quality", "30", "--test-frame-cost", "40,1.5,3"},
                  error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -34,6 +34,14 @@ TEST(Options, ReadsEveryFlag) {
   EXPECT_EQ(o->scriptFile, "s.json");
   EXPECT_EQ(o->demo, "show");
   EXPECT_DOUBLE_EQ(o->captureFps, 5.0);
+  EXPECT_EQ(o->adaptiveQuality, 30);
+  EXPECT_DOUBLE_EQ(o->testFrameCost.milliseconds, 40.0);
+  EXPECT_DOUBLE_EQ(o->testFrameCost.from, 1.5);
+  EXPECT_DOUBLE_EQ(o->testFrameCost.to, 3.0);
+  o = parse({"--headless", "--measured-time"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->measuredTime);
+  EXPECT_EQ(o->adaptiveQuality, 0) << "quality stays full unless asked";
 }
 
 TEST(Options, BadInputIsRefusedWithAMessage) {
@@ -66,6 +74,14 @@ TEST(Options, BadInputIsRefusedWithAMessage) {
       {{"--demo", "show", "--item", "Bengal"}, "--item and --demo cannot be used together"},
       {{"--thumbnails", "--list-items"}, "--list-items and --thumbnails cannot be used together"},
       {{"--battery", ""}, "--battery needs a value"},
+      {{"--adaptive-quality"}, "--adaptive-quality needs a value"},
+      {{"--adaptive-quality", "2"}, "--adaptive-quality expects target frames per second from 5 to 240"},
+      {{"--adaptive-quality", "fast"}, "--adaptive-quality expects"},
+      {{"--test-frame-cost", "40"}, "--test-frame-cost expects MS,FROM,TO"},
+      {{"--test-frame-cost", "40,3,1"}, "--test-frame-cost expects"},
+      {{"--test-frame-cost", "nan,0,1"}, "--test-frame-cost expects"},
+      {{"--test-frame-cost", "5000,0,1"}, "--test-frame-cost expects"},
+      {{"--measured-time", "--fixed-dt", "0.02"}, "--measured-time and --fixed-dt cannot be used together"},
       {{"--battery", "FWB1.AA", "--item", "Bengal"}, "--item and --battery cannot be used together"},
       {{"--demo", "show", "--battery", "FWB1.AA"}, "--demo and --battery cannot be used together"},
   };
