@@ -68,7 +68,10 @@ void AdaptiveQuality::addFrame(double seconds) {
   sinceLowering_ += frame;
   if (sinceLowering_ >= s.calmAfter) raiseAfter_ = s.raiseAfter;
 
-  if (sinceChange_ >= s.windowSeconds) {
+  // The hold runs from the change; a full window over the raise mark starts it again.
+  if (sinceChange_ < s.windowSeconds) {
+    held_ += frame;
+  } else {
     const double mean = meanFrameSeconds();
     if (mean > s.targetSeconds * s.lowerAbove) {
       held_ = 0.0;

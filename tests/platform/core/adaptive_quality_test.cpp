@@ -97,7 +97,7 @@ TEST(AdaptiveQuality, StepsDownInOrderAndBackUpOnceTheLoadEnds) {
   ASSERT_EQ(r.changedAt.size(), expected.size());
   EXPECT_LT(r.changedAt[size_t(floor - 1)], loadEnds);
   for (size_t i = size_t(floor); i < r.changedAt.size(); ++i)
-    EXPECT_GE(r.changedAt[i] - r.changedAt[i - 1], q.settings().raiseAfter + q.settings().windowSeconds - 1e-9);
+    EXPECT_GE(r.changedAt[i] - r.changedAt[i - 1], q.settings().raiseAfter - 1e-9);
   EXPECT_EQ(r.finalKnobs, AdaptiveQuality::levelKnobs(0));
 
   // The knobs give up particles first, then resolution, then bloom.
