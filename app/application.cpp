@@ -333,10 +333,11 @@ std::optional<int> Application::start() {
     world.setService(clipRequests_);
   }
   world.setService(std::make_shared<Clipboard>());
-  if (o.adaptiveQuality > 0) {
+  if (o.adaptiveQuality > 0 || o.qualityLevel >= 0) {
     AdaptiveQuality::Settings settings;
-    settings.targetSeconds = 1.0 / o.adaptiveQuality;
+    settings.targetSeconds = 1.0 / (o.adaptiveQuality > 0 ? o.adaptiveQuality : 60);
     quality_ = std::make_shared<AdaptiveQuality>(settings);
+    if (o.qualityLevel >= 0) quality_->pin(AdaptiveQuality::kLevels - 1 - o.qualityLevel);
     world.setService(quality_);
     particleBudget_ = std::make_shared<ParticleBudget>();
     world.setService(particleBudget_);

@@ -65,6 +65,7 @@ const char* usageText() {
          "  --adaptive-quality FPS  keep frames near FPS under load: fewer sparks first, then a\n"
          "                      softer scene, then no bloom, all back once there is room (the\n"
          "                      frame-rate readout shows the quality level, Q5 full to Q0)\n"
+         "  --quality-level N   keep quality level N (5 full .. 0) for the whole run, to compare\n"
          "  --measured-time     a headless run follows measured frame times instead of a fixed one\n"
          "  --test-frame-cost MS,FROM,TO  (tests) frames from FROM to TO seconds take MS longer\n"
          "  --list-items        print the catalog as JSON and exit\n"
@@ -111,6 +112,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         return std::nullopt;
       }
       o.adaptiveQuality = int(fps);
+    } else if (flag == "--quality-level") {
+      if (!value(v)) return std::nullopt;
+      uint64_t level = 0;
+      if (!toU64(v, level) || level > 5) {
+        error = "--quality-level expects a level from 0 to 5 (5: full quality), got '" + v + "'";
+        return std::nullopt;
+      }
+      o.qualityLevel = int(level);
     } else if (flag == "--test-frame-cost") {
       if (!value(v)) return std::nullopt;
       const size_t a = v.find(','), b = a == std::string::npos ? a : v.find(',', a + 1);

@@ -29,6 +29,7 @@ struct Options {
   std::string clipDir;       // where clips go (default: clips/ in the data folder)
   bool slowMotion = false;   // a speed control (normal, a quarter, paused) on the item and show screens
   int adaptiveQuality = 0;   // target frames per second that quality gives way to (0: quality stays full)
+  int qualityLevel = -1;     // a quality level kept for the whole run (5 full .. 0), -1: none
   bool measuredTime = false;  // a headless run on measured frame times, as in a window
   // For tests of adaptive quality: each frame whose running time is in [from, to) takes this
   // much longer, as on a slower device.

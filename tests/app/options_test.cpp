@@ -42,6 +42,10 @@ TEST(Options, ReadsEveryFlag) {
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->measuredTime);
   EXPECT_EQ(o->adaptiveQuality, 0) << "quality stays full unless asked";
+  EXPECT_EQ(o->qualityLevel, -1);
+  o = parse({"--quality-level", "0"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->qualityLevel, 0);
 }
 
 TEST(Options, BadInputIsRefusedWithAMessage) {
@@ -77,6 +81,8 @@ TEST(Options, BadInputIsRefusedWithAMessage) {
       {{"--adaptive-quality"}, "--adaptive-quality needs a value"},
       {{"--adaptive-quality", "2"}, "--adaptive-quality expects target frames per second from 5 to 240"},
       {{"--adaptive-quality", "fast"}, "--adaptive-quality expects"},
+      {{"--quality-level", "6"}, "--quality-level expects a level from 0 to 5"},
+      {{"--quality-level", "-1"}, "--quality-level expects"},
       {{"--test-frame-cost", "40"}, "--test-frame-cost expects MS,FROM,TO"},
       {{"--test-frame-cost", "40,3,1"}, "--test-frame-cost expects"},
       {{"--test-frame-cost", "nan,0,1"}, "--test-frame-cost expects"},

@@ -46,6 +46,13 @@ void AdaptiveQuality::setLevel(int level) {
   clearWindow();
 }
 
+void AdaptiveQuality::pin(int level) {
+  level_ = std::clamp(level, 0, kLevels - 1);
+  knobs_ = levelKnobs(level_);
+  pinned_ = true;
+  clearWindow();
+}
+
 void AdaptiveQuality::addFrame(double seconds) {
   const Settings& s = settings_;
   const double frame = std::clamp(seconds, 0.0, s.targetSeconds * kLongestFrameInTargets);
@@ -69,7 +76,9 @@ void AdaptiveQuality::addFrame(double seconds) {
   if (sinceLowering_ >= s.calmAfter) raiseAfter_ = s.raiseAfter;
 
   // The hold runs from the change; a full window over the raise mark starts it again.
-  if (sinceChange_ < s.windowSeconds) {
+  if (pinned_) {
+    return;
+  } else if (sinceChange_ < s.windowSeconds) {
     held_ += frame;
   } else {
     const double mean = meanFrameSeconds();

@@ -41,6 +41,11 @@ class AdaptiveQuality {
   AdaptiveQuality();
   explicit AdaptiveQuality(Settings settings);
 
+  // Keeps a level from now on, whatever the frames take (0: full quality), with its knobs at
+  // once: for comparing levels side by side.
+  void pin(int level);
+  bool pinned() const { return pinned_; }
+
   // One frame of `seconds` (what it took); moves the level and the knobs.
   void addFrame(double seconds);
 
@@ -64,6 +69,7 @@ class AdaptiveQuality {
   int level_ = 0;
   QualityKnobs knobs_;
   bool changed_ = false;
+  bool pinned_ = false;
   // Frame times since the last change, as a ring covering the window.
   static constexpr size_t kMaxFrames = 1024;
   std::array<float, kMaxFrames> frames_{};

@@ -116,6 +116,18 @@ TEST(AdaptiveQuality, StepsDownInOrderAndBackUpOnceTheLoadEnds) {
   EXPECT_GT(AdaptiveQuality::levelKnobs(floor).renderScale, 0.5f);
 }
 
+TEST(AdaptiveQuality, APinnedLevelStaysWhateverTheFramesTake) {
+  for (int level : {0, 2, AdaptiveQuality::kLevels - 1}) {
+    AdaptiveQuality q;
+    q.pin(level);
+    EXPECT_EQ(q.knobs(), AdaptiveQuality::levelKnobs(level)) << "at once";
+    const QualityRun r = drive(q, [](int, double t) { return kTarget * (t < 10.0 ? 3.0 : 0.2); }, 20.0);
+    EXPECT_TRUE(r.levels.empty());
+    EXPECT_EQ(r.finalLevel, level);
+    EXPECT_EQ(r.finalKnobs, AdaptiveQuality::levelKnobs(level));
+  }
+}
+
 TEST(AdaptiveQuality, KnobsGlideInsteadOfJumping) {
   AdaptiveQuality q;
   const QualityRun r = drive(q, [](int, double t) { return t < 8.0 ? kTarget * 3.0 : kTarget * 0.5; }, 30.0);
