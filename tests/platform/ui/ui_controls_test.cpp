@@ -158,15 +158,15 @@ TEST_F(UiFixture, APanelHidesWhatItCoversWhileItShows) {
   UiPanelToggle& toggle = holder.add<UiPanelToggle>();
   toggle.target = &panel;
   toggle.covers = {&menu, &bar};
-  struct Step {
-    void (UiPanelToggle::*call)();
+  // S = Show, H = Hide, T = Toggle, with what shows after each.
+  const struct {
+    char call;
     bool panel, menu;
-  };
-  const Step steps[] = {{&UiPanelToggle::Show, true, false}, {&UiPanelToggle::Hide, false, true},
-                        {&UiPanelToggle::Toggle, true, false}, {&UiPanelToggle::Toggle, false, true},
-                        {&UiPanelToggle::Hide, false, true}};
+  } steps[] = {{'S', true, false}, {'H', false, true}, {'T', true, false}, {'T', false, true}, {'H', false, true}};
   for (size_t i = 0; i < std::size(steps); ++i) {
-    (toggle.*steps[i].call)();
+    if (steps[i].call == 'S') toggle.Show();
+    if (steps[i].call == 'H') toggle.Hide();
+    if (steps[i].call == 'T') toggle.Toggle();
     EXPECT_EQ(panel.activeSelf(), steps[i].panel) << "step " << i;
     EXPECT_EQ(menu.activeSelf(), steps[i].menu) << "step " << i;
     EXPECT_FALSE(bar.activeSelf()) << "step " << i;
