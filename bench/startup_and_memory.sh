@@ -4,7 +4,9 @@
 # both alike.
 #
 #   start to first frame: `fireworks --headless --item CakeFinale` run for one frame with a fresh
-#     user folder and an empty cache folder, N times. Reported: the median and range of the whole
+#     user folder, N times. The user's cache folder is left as it is: Mesa keeps its compiled
+#     shaders there, and a cold shader cache (the first run after a driver update) adds about a
+#     second to the first frame on llvmpipe. Reported: the median and range of the whole
 #     run's wall time (start to exit, one frame drawn) and, from builds that have it, of the
 #     --stats field first_frame_ms (from the process's start to the end of its first frame).
 #   resident memory peak: nine CakeFinale in show mode (bench/scripts/nine_cakes.json) at
@@ -54,13 +56,13 @@ hasStats() { "$1/app/fireworks" --help | grep -q -- '--stats'; }
 # One one-frame --item run of build $1 (index $2): appends "wall_ms first_frame_ms" to its file.
 startOnce() {
   local b="$1" i="$2" stats="$work/stats$2.json"
-  rm -rf "$work/user" "$work/cache"
+  rm -rf "$work/user"
   local args=(--headless --item CakeFinale --seconds 0.0166 --data-dir "$work/user")
   hasStats "$b" && args+=(--stats "$stats")
   rm -f "$stats"
   local t0 t1
   t0=$(date +%s%N)
-  XDG_CACHE_HOME="$work/cache" "$b/app/fireworks" "${args[@]}" > /dev/null 2> "$work/err$i.txt" || {
+  "$b/app/fireworks" "${args[@]}" > /dev/null 2> "$work/err$i.txt" || {
     echo "$0: $b failed:" >&2
     cat "$work/err$i.txt" >&2
     exit 1
@@ -95,7 +97,7 @@ memoryRun() {
   local b="$1" i="$2"
   local args=(--headless --size 720x1280 --script "$script" --seconds "$memorySeconds" --data-dir "$work/user$i")
   hasStats "$b" && args+=(--stats "$work/memory$i.json")
-  XDG_CACHE_HOME="$work/cache$i" /usr/bin/time -f "%M" -o "$work/rss$i.txt" "$b/app/fireworks" "${args[@]}" \
+  /usr/bin/time -f "%M" -o "$work/rss$i.txt" "$b/app/fireworks" "${args[@]}" \
     > /dev/null 2> "$work/merr$i.txt" || {
     echo "$0: $b failed:" >&2
     cat "$work/merr$i.txt" >&2
