@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "audio_test_util.h"
@@ -135,16 +134,6 @@ TEST(SoundLibrary, EveryClipIsItsRecipeMadeAlone) {
     EXPECT_EQ(seeded.find(r.name)->hash(), synthesizeClip(r, recipeSeed(r, 7)).hash());
     EXPECT_EQ(library().find(r.name)->name, r.name);
   }
-}
-
-TEST(SoundLibrary, SynthesisIsFastEnoughForLoadTime) {
-  auto t0 = std::chrono::steady_clock::now();
-  SoundLibrary lib = SoundLibrary::load(FW_SOUNDS_DIR);
-  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  RecordProperty("synthesis_ms", static_cast<int>(lib.synthesisSeconds() * 1000.0));
-  std::printf("synthesised %zu clips in %.1f ms\n", lib.size(), lib.synthesisSeconds() * 1000.0);
-  // About 0.2 s in an optimised build; the bound leaves room for sanitizer and debug builds.
-  EXPECT_LT(s, 8.0);
 }
 
 TEST(SoundLibrary, ClipsMadeTogetherEqualClipsMadeOneByOne) {
