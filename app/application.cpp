@@ -550,8 +550,9 @@ std::optional<int> Application::frame(double measured) {
   Content& content = *content_;
   if (contentInPieces_ && !contentReady_) loadContentPieces();
   // With a fixed frame time a run must repeat exactly, so it waits for the content here
-  // rather than load the scene whenever the worker happens to finish.
-  if (sceneLoading_->pending && world.clock().fixed()) {
+  // rather than load the scene whenever the worker happens to finish. A headless run on
+  // measured frame times waits too, so its script finds the scene however slow the machine.
+  if (sceneLoading_->pending && (world.clock().fixed() || options_.measuredTime)) {
     if (contentLoader_.joinable()) contentLoader_.join();
     while (contentInPieces_ && !contentReady_) loadContentPieces();
   }
