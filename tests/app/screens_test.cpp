@@ -132,6 +132,9 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
       {"constructor", "Create/AutoZoom", "Main/Background"}, {"constructor", "Create/HelpButton", "Main/Background"},
       {"replay offered", "GamePanel/Replay", "GamePanel/Zoom"}, {"replay offered", "GamePanel/Replay", "GamePanel/AutoZoom"},
       {"replay offered", "GamePanel/Replay", "GamePanel/Director"},
+      {"constructor", "Canvas/FPS", "Create/Main/Title"},  {"constructor", "Canvas/FPS", "Create/Main/Background"},
+      {"charge", "Canvas/FPS", "Main/Zarad/Background"},   {"presets", "Canvas/FPS", "Main/Save/Background"},
+      {"menu", "Canvas/FPS", "MainMenu/Title"},            {"batteries", "Canvas/FPS", "Catalog/Header"},
   };
   for (const Apart& p : apart) {
     const nlohmann::json& layout = layouts.at(p.screen);
@@ -139,6 +142,19 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
     const nlohmann::json* b = element(layout, p.b);
     ASSERT_TRUE(a && b) << p.screen << ": " << p.a << " or " << p.b << " is not shown";
     EXPECT_FALSE(Box::of((*a)["shown"]).overlaps(Box::of((*b)["shown"]))) << p.screen << ": " << p.a << " covers " << p.b;
+  }
+
+  // The frame-rate readout covers nothing anywhere but what fills the whole screen (backdrops).
+  for (const auto& [name, layout] : layouts) {
+    const nlohmann::json* fps = element(layout, "Canvas/FPS");
+    ASSERT_TRUE(fps) << name;
+    const Box readout = Box::of((*fps)["shown"]);
+    const float w = layout["screen"][0].get<float>(), h = layout["screen"][1].get<float>();
+    for (const auto& e : layout["elements"]) {
+      const Box shown = Box::of(e["shown"]);
+      if (&e == fps || (shown.x1 - shown.x0 >= w - 1.0f && shown.y1 - shown.y0 >= h - 1.0f)) continue;
+      EXPECT_FALSE(readout.overlaps(shown)) << name << ": the frame rate covers " << e["path"].get<std::string>();
+    }
   }
 
   // The header names the kind of the page in view, also after a swipe from one kind to the next.

@@ -191,8 +191,10 @@ constructor_panel = {"name": "ConstructorPanel", "active": False,
                          {"name": "AutoZoom", "components": [{"type": "UiButton", "onClick": [
                              call("Menu", "Menu", "AutoZoomEvent")]}]}]}]}
 
-fps = {"name": "FPS", "components": [rect((0.5, 1), None, (0, -26), (220, 40)),
-                                     text(" FPS", 30, (0.7, 0.8, 0.9, 0.6), False, 2),
+# Top left, just right of the back buttons: clear of the titles, the constructor's panel, the
+# "?" and catalog buttons on the right and the show strip along the bottom, at every shape.
+fps = {"name": "FPS", "components": [rect((0, 1), None, (200, -6), (200, 40), (0, 1)),
+                                     text(" FPS", 30, (0.7, 0.8, 0.9, 0.6), False, 0),
                                      {"type": "FPS", "text": {"node": "Canvas/FPS"}}]}
 
 canvas = {"name": "Canvas", "components": [
