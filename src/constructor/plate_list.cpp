@@ -9,6 +9,7 @@ void PlateList::reflect(TypeBuilder<PlateList>& t) {
   t.base<Component>();
   t.field("ItemHeight", &PlateList::ItemHeight);
   t.field("Spacing", &PlateList::Spacing);
+  t.field("EmptyText", &PlateList::EmptyText);
 }
 
 void PlateList::arrange() {
@@ -24,6 +25,7 @@ void PlateList::arrange() {
     y += ItemHeight + Spacing;
   }
   if (UiRect* own = get<UiRect>()) own->sizeDelta.y = y > 0.0f ? y - Spacing : 0.0f;
+  if (Node* empty = EmptyText.get()) empty->setActive(y == 0.0f);
 }
 
 }  // namespace fw

@@ -93,8 +93,8 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
   const auto layouts = walk();
   const std::vector<std::string> screens = {
       "menu", "single page 1", "single page 2", "single page 3", "single page 4", "batteries by swipe",
-      "menu after back", "batteries", "item", "item lit", "show mode", "constructor", "charge", "presets",
-      "name typed", "help", "replay offered", "house ad", "house ad closable", "menu at last"};
+      "menu after back", "batteries", "item", "item lit", "show mode", "constructor", "charge", "no presets",
+      "presets", "name typed", "help", "replay offered", "house ad", "house ad closable", "menu at last"};
   for (const std::string& name : screens) ASSERT_TRUE(layouts.count(name)) << "no layout of " << name;
 
   for (const auto& [name, layout] : layouts) {
@@ -193,6 +193,23 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
   EXPECT_TRUE(endsWith((*typed)["text"].get<std::string>(), "\xE2\x80\xA6")) << (*typed)["text"];
   EXPECT_TRUE(element(layouts.at("presets"), "Plates/Plate/Name"));
   EXPECT_TRUE(element(layouts.at("presets"), "Plates/Plate/Confirm"));
+  // The preset list says when it is empty, and only then.
+  const nlohmann::json* empty = element(layouts.at("no presets"), "Save/List/Empty");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ((*empty)["text"], "No presets yet");
+  EXPECT_TRUE(Box::of((*empty)["shown"]).within(Box::of((*element(layouts.at("no presets"), "Save/List"))["shown"]), 0.0f));
+  EXPECT_FALSE(element(layouts.at("presets"), "Save/List/Empty"));
+  // The preset panel's buttons and texts keep clear of its rounded corners: a margin of 2% of its width.
+  for (const char* screen : {"no presets", "presets"}) {
+    const Box panel = Box::of((*element(layouts.at(screen), "Main/Save/Background"))["shown"]);
+    const float margin = 0.02f * (panel.x1 - panel.x0);
+    for (const auto& e : layouts.at(screen)["elements"]) {
+      const std::string path = e["path"];
+      if (path.find("/Main/Save/") == std::string::npos || path.find("/Background") != std::string::npos) continue;
+      const Box drawn = Box::of(e.contains("textBox") ? e["textBox"] : e["shown"]);
+      EXPECT_TRUE(drawn.within(panel, -margin)) << screen << ": " << path << " reaches the panel's edge";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneShapes, ScreensTest,

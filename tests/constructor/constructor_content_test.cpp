@@ -3,6 +3,7 @@
 #include "constructor/create.h"
 #include "constructor/create_mrt.h"
 #include "constructor/crt_mrt_snarad.h"
+#include "constructor/plate_list.h"
 #include "constructor/zarad_button.h"
 #include "constructor/zarad_copy.h"
 #include "constructor/zarad_save.h"
@@ -100,14 +101,19 @@ TEST_F(ConstructorContentTest, ATapOpensAChargeAndADragCopiesOne) {
 TEST_F(ConstructorContentTest, PlatesStackInListOrderAndCloseUpOnDelete) {
   ASSERT_TRUE(game.loaded) << game.content.error();
   Create& c = openScreen();
+  Node& plates = c.SaveScroll->node();
+  PlateList& list = *plates.get<PlateList>();
+  ASSERT_TRUE(list.EmptyText);
+  c.SetSave();
+  game.steps(1);
+  EXPECT_TRUE(list.EmptyText->activeInHierarchy()) << "an empty list says so";
   for (const char* name : {"one", "two", "three"}) {
     c.SaveText->setText(name);
     c.AddSave();
   }
-  c.SetSave();  // the plates are laid out while their panel is shown
   game.steps(1);
-  Node& plates = c.SaveScroll->node();
   ASSERT_EQ(plates.childCount(), 3u);
+  EXPECT_FALSE(list.EmptyText->activeSelf());
   const auto top = [&](size_t i) { return plates.child(i)->get<UiRect>()->anchoredPosition.y; };
   EXPECT_EQ(top(0), 0.0f);
   EXPECT_LT(top(1), top(0) - 60.0f);  // one plate height apart at least: no overlap
@@ -119,6 +125,9 @@ TEST_F(ConstructorContentTest, PlatesStackInListOrderAndCloseUpOnDelete) {
   EXPECT_EQ(plates.child(1)->get<ZaradSave>()->NameText->text, "three");
   EXPECT_EQ(top(1), second);
   EXPECT_GT(c.SaveScroll->sizeDelta.y, 2 * 60.0f);
+  while (plates.childCount() > 0) plates.child(0)->get<ZaradSave>()->Delete();
+  game.steps(1);
+  EXPECT_TRUE(list.EmptyText->activeSelf()) << "the last delete brings the empty list's text back";
 }
 
 TEST_F(ConstructorContentTest, TheBatteryFiresTheScreensProgram) {
