@@ -70,6 +70,22 @@ EM_JS(int, fw_web_text_submitted, (), {
   field.fwSubmitted = false;
   return 1;
 });
+// A shared battery's link opens the page at "#battery=CODE": the constructor starts with it.
+EM_JS(char*, fw_web_battery_code, (), {
+  var m = /^#battery=(.*)$/.exec(location.hash || "");
+  var v = "";
+  if (m) {
+    try {
+      v = decodeURIComponent(m[1]);
+    } catch (e) {
+      v = m[1];
+    }
+  }
+  var n = lengthBytesUTF8(v) + 1;
+  var p = _malloc(n);
+  stringToUTF8(v, p, n);
+  return p;
+});
 std::string takeJsString(char* p) {
   std::string s = p ? p : "";
   std::free(p);
@@ -238,6 +254,7 @@ int main() {
   const double ratio = std::min(emscripten_get_device_pixel_ratio(), kMaxPixelRatio);
   options.width = std::max(1, int(std::lround(cssW * ratio)));
   options.height = std::max(1, int(std::lround(cssH * ratio)));
+  options.batteryCode = takeJsString(fw_web_battery_code());
 
   auto app = std::make_unique<Application>(options, false);
   // A page cannot close itself: "Exit" leaves the app where it is.
