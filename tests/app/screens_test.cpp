@@ -157,7 +157,8 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
     }
   }
 
-  // The header names the kind of the page in view, also after a swipe from one kind to the next.
+  // The header names the kind of the page in view, also after a swipe from one kind to the next
+  // (the walk's third swipe starts at the screen's right edge, beside the pages when sideways).
   for (const auto& [screen, header] : std::map<std::string, std::string>{{"single page 1", "SINGLE ITEMS"},
                                                                          {"single page 4", "SINGLE ITEMS"},
                                                                          {"batteries by swipe", "BATTERIES"},

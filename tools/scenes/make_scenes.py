@@ -124,6 +124,29 @@ menu_panel = {"name": "MenuPanel", "components": [stretch(), image(None, (0.0, 0
         button("Privacy", (0, 120), (420, 100), "PRIVACY", [call("Ads", "EmAds", "ShowGdpr")], amin=(0.5, 0),
                color=(0.1, 0.12, 0.22, 0.8), label_size=38, wide=((0.5, 0), None, (0, 100), (420, 100))),
     ]},
+    {"name": "Catalog", "active": False, "components": [stretch()], "children": [
+        label("Header", (0.5, 1), (0, -110), (640, 90), "SINGLE ITEMS", 64, bold=True,
+              wide=((0.5, 1), None, (0, -80), (640, 90))),
+        # A swipe anywhere across the screen turns the page; the pages show in a viewport one
+        # page wide in the middle ("View").
+        {"name": "Pages", "components": [
+            rect((0, 0.5), (1, 0.5), (0, 40), (0, VIEW_H)), landscape((0, 0.5), (1, 0.5), (0, -30), (0, VIEW_H)),
+            {"type": "UiScrollRect", "content": {"node": "Canvas/MenuPanel/Catalog/Pages/Content"},
+             "viewport": {"node": "Canvas/MenuPanel/Catalog/Pages/View"}, "horizontal": True,
+             "vertical": False, "paging": True, "movementType": 1},
+            image(None, (0, 0, 0, 0.0), True)], "children": [
+            {"name": "Content", "components": [rect((0, 0), (0, 1), (0, 0), (W * total_pages, 0), (0, 0.5))],
+             "children": pages},
+            label("Hint", (0.5, 0), (0, 24), (1000, 44), "swipe sideways for more", 34, (0.8, 0.8, 0.9, 0.75)),
+            {"name": "View", "components": [rect(C, None, (0, 0), (W, VIEW_H))]},
+        ]},
+        {"name": "Dots", "components": [rect(C, None, (0, 40 - VIEW_H // 2 - 40), (0, 30)),
+                                        landscape(C, None, (0, -30 - VIEW_H // 2 - 40), (0, 30)),
+                                        {"type": "UiRowLayout", "spacing": 22, "padding": 0}], "children": [
+            {"name": "Dot", "components": [rect(C, None, (0, 0), (26, 26)), image("ui_circle", (1, 0.9, 0.7, 0.35), False)]},
+        ]},
+    ]},
+    # After the catalog: drawn over its swipe band, and found first by a touch.
     {"name": "SingleMenu", "active": False, "components": [stretch()], "children": [
         icon_button("Back", (0, 1), (110, -110), "icon_back", [call("Menu", "Menu", "GoMainMenu", 0)], back=True),
     ]},
@@ -132,24 +155,6 @@ menu_panel = {"name": "MenuPanel", "components": [stretch(), image(None, (0.0, 0
         button("Build", (0, 300), (760, 150), "BUILD YOUR OWN BATTERY",
                [call("Canvas/ConstructorPanel", "UiPanelToggle", "Show")], amin=(0.5, 0), label_size=36,
                color=(0.35, 0.22, 0.05, 0.92), wide=((1, 1), None, (-330, -80), (600, 110))),
-    ]},
-    {"name": "Catalog", "active": False, "components": [stretch()], "children": [
-        label("Header", (0.5, 1), (0, -110), (640, 90), "SINGLE ITEMS", 64, bold=True,
-              wide=((0.5, 1), None, (0, -80), (640, 90))),
-        {"name": "Pages", "components": [
-            rect(C, None, (0, 40), (W, VIEW_H)), landscape(C, None, (0, -30), (W, VIEW_H)),
-            {"type": "UiScrollRect", "content": {"node": "Canvas/MenuPanel/Catalog/Pages/Content"}, "horizontal": True,
-             "vertical": False, "paging": True, "movementType": 1},
-            image(None, (0, 0, 0, 0.0), True)], "children": [
-            {"name": "Content", "components": [rect((0, 0), (0, 1), (0, 0), (W * total_pages, 0), (0, 0.5))],
-             "children": pages},
-            label("Hint", (0.5, 0), (0, 24), (1000, 44), "swipe sideways for more", 34, (0.8, 0.8, 0.9, 0.75)),
-        ]},
-        {"name": "Dots", "components": [rect(C, None, (0, 40 - VIEW_H // 2 - 40), (0, 30)),
-                                        landscape(C, None, (0, -30 - VIEW_H // 2 - 40), (0, 30)),
-                                        {"type": "UiRowLayout", "spacing": 22, "padding": 0}], "children": [
-            {"name": "Dot", "components": [rect(C, None, (0, 0), (26, 26)), image("ui_circle", (1, 0.9, 0.7, 0.35), False)]},
-        ]},
     ]},
 ]}
 
