@@ -57,6 +57,7 @@ void Show::InstallPyro(int i) {
         world().destroyAfter(m, 2.0);
       }
       ++PyroCount;
+      MarkTile(i);
     }
   }
   if (PyroCount == kCells) ScrollEnabled(false);
@@ -79,6 +80,7 @@ void Show::EndShow() {
     slot = nullptr;
   }
   PyroCount = 0;
+  MarkTile(-1);
   // The strip scrolls back to its start: on a UI node that is its anchored position.
   if (UiGroup* strip = ScrollContent.get()) {
     strip->node().setPosition({0.0f, 0.0f, 0.0f});
@@ -92,6 +94,15 @@ void Show::ScrollEnabled(bool b) {
     strip->interactable = b;
     strip->blocksRaycasts = b;
   }
+}
+
+void Show::MarkTile(int i) {
+  UiGroup* strip = ScrollContent.get();
+  if (!strip) return;
+  for (int t : {markedTile_, i})
+    if (Node* tile = t >= 0 ? strip->node().child(size_t(t)) : nullptr)
+      if (Node* mark = tile->findChild("Selected")) mark->setActive(t == i);
+  markedTile_ = i;
 }
 
 }  // namespace fw

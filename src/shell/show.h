@@ -34,6 +34,9 @@ class Show : public Component {
 
  private:
   void ScrollEnabled(bool b);
+  // Shows the "Selected" mark on strip tile `i` alone (none for -1).
+  void MarkTile(int i);
+  int markedTile_ = -1;
 };
 
 }  // namespace fw

@@ -194,6 +194,12 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
   EXPECT_TRUE(endsWith((*typed)["text"].get<std::string>(), "\xE2\x80\xA6")) << (*typed)["text"];
   EXPECT_TRUE(element(layouts.at("presets"), "Plates/Plate/Name"));
   EXPECT_TRUE(element(layouts.at("presets"), "Plates/Plate/Confirm"));
+  // The strip marks the tile of the item just placed, and that tile alone.
+  int marked = 0;
+  for (const auto& e : layouts.at("show mode")["elements"])
+    if (endsWith(e["path"].get<std::string>(), "Strip/Content/ShowButton/Selected")) ++marked;
+  EXPECT_EQ(marked, 1) << "tiles marked as placed";
+  EXPECT_FALSE(element(layouts.at("menu at last"), "ShowButton/Selected"));
   // The preset list says when it is empty, and only then.
   const nlohmann::json* empty = element(layouts.at("no presets"), "Save/List/Empty");
   ASSERT_TRUE(empty);

@@ -269,7 +269,10 @@ buttons = {"templates": [
                   {"name": "Info", "components": [rect((0.5, 0), None, (0, -52), (346, 36), (0.5, 1)),
                                                   text("", 27, (0.8, 0.82, 1, 0.85), overflow=2)]}]},
     {"id": "ShowButton", "name": "ShowButton", "tag": "UI",
-     "components": [rect((0, 0.5), None, (0, 0), (200, 200)), image(None, (1, 1, 1, 1)), {"type": "UiButton"}]},
+     "components": [rect((0, 0.5), None, (0, 0), (200, 200)), image(None, (1, 1, 1, 1)), {"type": "UiButton"}],
+     # Marks the tile of the item placed last.
+     "children": [{"name": "Selected", "active": False,
+                   "components": [stretch(), image("ui_ring", (1, 0.85, 0.4, 1), False)]}]},
 ]}
 
 HEADER = "// Written by tools/scenes/make_scenes.py from tools/scenes/catalog.json; edit those instead.\n"
