@@ -31,6 +31,11 @@ std::string readoutAt(const std::vector<nlohmann::json>& trace, const std::strin
 }
 
 TEST(AdaptiveQualityRun, GivesWayUnderLoadAndComesBackWhenItEnds) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The run reacts to real frame times; an instrumented build draws several times slower than
+  // the frames this load is measured against, so it says nothing there.
+  GTEST_SKIP() << "real frame times of an instrumented build";
+#endif
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("fw_adaptive_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
