@@ -11,6 +11,7 @@
 #include "constructor/create.h"
 #include "platform/audio/audio_backend_factory.h"
 #include "platform/core/app_control.h"
+#include "platform/core/log.h"
 #include "platform/core/threads.h"
 #include "platform/effects/particle_emitter.h"
 #include "platform/graphics/camera.h"
@@ -69,7 +70,7 @@ bool openSharedBattery(World& world, const std::string& code) {
 // constructor and the main scene has none.
 bool openBatteryIfAsked(World& world, const Options& o, int sceneIndex) {
   if (o.batteryCode.empty() || sceneIndex != kMainScene || openSharedBattery(world, o.batteryCode)) return true;
-  std::cerr << "fireworks: --battery: the scene data has no battery constructor at " << kConstructorScreen << "\n";
+  logError(std::string("--battery: the scene data has no battery constructor at ") + kConstructorScreen);
   return false;
 }
 
@@ -167,7 +168,7 @@ bool placeItem(World& world, Content& content, const std::string& id) {
 
 int listItems(World& world, Content& content) {
   if (!content.scenes().loadScene(kMainScene)) {
-    std::cerr << "fireworks: " << content.scenes().error() << "\n";
+    logError(content.scenes().error());
     return 1;
   }
   Menu* menu = world.findComponent<Menu>();
@@ -309,14 +310,14 @@ void Application::setUpAdvertising() {
   if (o.demo.empty() && !o.noAds &&
       !installAdvertising(world_, {content_->dataDir(), userFolder_.path(), content_->scenes().findTemplate("HouseAdCard"),
                                    content_->scenes().findTemplate("ConsentDialog")}, adsError))
-    std::cerr << "fireworks: no advertising: " << adsError << "\n";
+    logWarning("no advertising: " + adsError);
 }
 
 std::optional<int> Application::start() {
   Options& o = options_;
   World& world = world_;
   if (!o.traceFile.empty() && !o.scriptFile.empty() && sameFile(o.traceFile, o.scriptFile)) {
-    std::cerr << "fireworks: --trace " << o.traceFile << " is the --script file; the trace would overwrite it\n";
+    logError("--trace " + o.traceFile + " is the --script file; the trace would overwrite it");
     return 2;
   }
   if (o.fixedDt > 0.0) world.clock().setFixedFrameTime(o.fixedDt);
@@ -325,13 +326,11 @@ std::optional<int> Application::start() {
   world.setService(screen_);
   touch_ = std::make_shared<TouchInput>();
   world.setService(touch_);
-  if (!userFolder_.error().empty()) std::cerr << "fireworks: " << userFolder_.error() << "\n";
+  if (!userFolder_.error().empty()) logWarning(userFolder_.error());
   world.setService(std::make_shared<Preferences>(userFolder_.file("preferences.txt")));
   world.setService(std::make_shared<DataFolder>(userFolder_));
-  if (o.clipCapture) {
-    clipRequests_ = std::make_shared<ClipRequests>();
-    world.setService(clipRequests_);
-  }
+  if (o.clipCapture)
+    clips_.emplace(world, o.clipDir.empty() ? userFolder_.path() / "clips" : std::filesystem::path(o.clipDir));
   world.setService(std::make_shared<Clipboard>());
   if (o.adaptiveQuality > 0 || o.qualityLevel >= 0) {
     AdaptiveQuality::Settings settings;
@@ -347,12 +346,12 @@ std::optional<int> Application::start() {
                                                                    : std::filesystem::path(o.contentDir));
   Content& content = *content_;
   if (!content.loadLoaderScene()) {
-    std::cerr << "fireworks: " << content.error() << "\n";
+    logError(content.error());
     return 1;
   }
   if (o.listItems) {
     if (!content.loadRest()) {
-      std::cerr << "fireworks: " << content.error() << "\n";
+      logError(content.error());
       return 1;
     }
     return listItems(world, content);
@@ -382,7 +381,7 @@ std::optional<int> Application::start() {
     std::string error;
     auto actions = loadScript(o.scriptFile, error);
     if (!actions) {
-      std::cerr << "fireworks: " << error << "\n";
+      logError(error);
       return 2;
     }
     script_.emplace(std::move(*actions), ScriptPlayer::Hooks{});
@@ -421,47 +420,50 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
   std::string error;
   renderer_ = createRenderer(*context_, {content.dataDir().string(), preparedTextures_}, &error);
   if (!renderer_) {
-    std::cerr << "fireworks: " << error << "\n";
+    logError(error);
     return 1;
   }
   resized();
   if (!contentBehindLoader_) {
     if (contentLoader_.joinable()) contentLoader_.join();
     if (!contentOk_) {
-      std::cerr << "fireworks: " << content.error() << "\n";
+      logError(content.error());
       return 1;
     }
     setUpAdvertising();
   }
   if (o.thumbnails) {
     const ThumbnailResult r = renderThumbnails(content, *context_, *renderer_, 256);
-    std::cerr << "fireworks: wrote " << r.written << " catalog pictures under "
-              << (content.dataDir() / "thumbs").string();
-    if (r.failed > 0) std::cerr << "; " << r.failed << " could not be written";
-    std::cerr << "\n";
+    std::string line = "wrote " + std::to_string(r.written) + " catalog pictures under " +
+                       (content.dataDir() / "thumbs").string();
+    if (r.failed > 0) line += "; " + std::to_string(r.failed) + " could not be written";
+    if (r.failed > 0) logError(line);
+    else logInfo(line);
     return r.failed > 0 ? 1 : 0;
   }
 
   if (!o.outDir.empty() && !recorder_.open(o.outDir, o.captureFps, error)) {
-    std::cerr << "fireworks: " << error << "\n";
+    logError(error);
     return 1;
   }
   // The clips of a run nobody hears take their sound from offline rendering, as a recording does.
-  if (o.clipCapture && !clipHandler_) clipKeeper_ = std::make_unique<ClipKeeper>();
+  if (clips_ && clipHandler_) clips_->setHandler(std::move(clipHandler_));
+  if (clips_ && !clips_->handled()) clips_->startKeeping();
+  const bool keepingClips = clips_ && clips_->keeping();
   // In a window, clips hear what the speakers play when the shell plays the rendered sound itself.
-  const bool hearRendered = !context_->headless() && clipKeeper_ && soundOutput_;
+  const bool hearRendered = !context_->headless() && keepingClips && soundOutput_;
   const AudioOutput output = hearRendered                          ? AudioOutput::Offline
                              : !context_->headless()              ? AudioOutput::Device
-                             : recorder_.isOpen() || clipKeeper_ ? AudioOutput::Offline
+                             : recorder_.isOpen() || keepingClips ? AudioOutput::Offline
                                                                  : AudioOutput::None;
   AudioBackendChoice audio = createAudioBackend(output);
-  if (audio.fellBack) std::cerr << "fireworks: " << audio.message << "\n";
+  if (audio.fellBack) logWarning(audio.message);
   if (!hearRendered || !audio.backend->rendersOffline()) soundOutput_ = nullptr;
   world.setService(std::make_shared<AudioService>(std::move(audio.backend)));
 
   if (!o.traceFile.empty()) {
     if (!traceFile_.open(o.traceFile)) {
-      std::cerr << "fireworks: cannot write " << o.traceFile << "\n";
+      logError("cannot write " + o.traceFile);
       return 1;
     }
     world.setTrace(&traceFile_);
@@ -489,14 +491,14 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
                          : !o.item.empty() || !content.scenes().hasScene(0) ? kMainScene
                                                                          : 0;
   if (!content.scenes().loadScene(firstScene)) {
-    std::cerr << "fireworks: " << content.scenes().error() << "\n";
+    logError(content.scenes().error());
     return 1;
   }
   sceneBeyondLoader_ = firstScene != 0;
   placeScreenButtons();
   if (!openBatteryIfAsked(world, o, firstScene)) return 1;
   if (!o.item.empty() && !placeItem(world, content, o.item)) {
-    std::cerr << "fireworks: no catalog item '" << o.item << "' (see --list-items)\n";
+    logError("no catalog item '" + o.item + "' (see --list-items)");
     return 2;
   }
   if (script_) hookScript();
@@ -516,13 +518,13 @@ void Application::hookScript() {
   hooks.call = [this](const ScriptAction& a) { return callByScript(world_, a); };
   hooks.type = [this](const std::string& text, bool submit) {
     if (!ui_->wantsTextInput()) {
-      std::cerr << "fireworks: script: no text field is being edited to type into\n";
+      logError("script: no text field is being edited to type into");
       return;
     }
     ui_->textInput(text);
     if (submit) ui_->submit();
   };
-  hooks.warn = [](const std::string& m) { std::cerr << "fireworks: " << m << "\n"; };
+  hooks.warn = [](const std::string& m) { logWarning(m); };
   hooks.back = [this] { backKey(); };
   hooks.layout = [this](const std::string& name) {
     nlohmann::json j = uiLayoutJson(world_, *screen_);
@@ -559,7 +561,7 @@ std::optional<int> Application::frame(double measured) {
   if (sceneLoading_->pending && !sceneLoading_->pending->isDone() &&
       contentReady_.load(std::memory_order_acquire)) {
     if (!contentOk_) {
-      std::cerr << "fireworks: " << content.error() << "\n";
+      logError(content.error());
       return 1;
     }
     if (advertisingPending_ && sceneLoading_->pendingIndex != 0) {
@@ -567,7 +569,7 @@ std::optional<int> Application::frame(double measured) {
       advertisingPending_ = false;
     }
     if (!content.scenes().loadScene(sceneLoading_->pendingIndex)) {
-      std::cerr << "fireworks: " << content.scenes().error() << "\n";
+      logError(content.scenes().error());
       return 1;
     }
     placeScreenButtons();
@@ -581,7 +583,7 @@ std::optional<int> Application::frame(double measured) {
   // heard as the user would.
   if (script_) script_->frame(world.clock().unscaledTime() + dt, tracker_);
   if (script_ && !script_->error().empty()) {
-    std::cerr << "fireworks: " << options_.scriptFile << ": " << script_->error() << "\n";
+    logError(options_.scriptFile + ": " + script_->error());
     exitCode_ = 2;
     return 0;
   }
@@ -597,14 +599,15 @@ std::optional<int> Application::frame(double measured) {
     if (t >= cost.from && t < cost.to)
       std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(cost.milliseconds));
   }
-  if (clipRequests_) serveClipRequests();
+  if (clips_) clips_->serve(*renderer_);
 
   // A headless run without --stats or a clip being kept draws only the frames it keeps (and
   // those a script screenshots); the simulation still runs every frame.
   frameRendered_ = false;
   frameCaptured_ = false;
   const bool keep = recorder_.wantsFrame(world.clock().unscaledTime());
-  if (!context_->headless() || !options_.statsFile.empty() || clipKeeper_ || quality_ || keep) {
+  const bool keepingClips = clips_ && clips_->keeping();
+  if (!context_->headless() || !options_.statsFile.empty() || keepingClips || quality_ || keep) {
     renderFrame();
     const FrameStats drawn = renderer_->stats();
     frameFigures_.particles = drawn.particles;
@@ -616,17 +619,18 @@ std::optional<int> Application::frame(double measured) {
       frameCaptured_ = true;
       recorder_.addFrame(lastFrame_);
     }
-    if (clipKeeper_) keepClipFrame();
+    if (keepingClips)
+      clips_->keepFrame(*renderer_, world.clock().unscaledTime(), context_->width(), context_->height());
     context_->present();
     if (!options_.statsFile.empty() && runStats_.frames() == 1) runStats_.setFirstFrameMs(RunStats::processAgeMs());
   }
 
   AudioService& sound = AudioService::of(world);
-  if (recorder_.isOpen() || clipKeeper_) {
+  if (recorder_.isOpen() || keepingClips) {
     const size_t frames = audioClock_.advance(world.clock().unscaledDt());
     const std::vector<float> samples = sound.backend().renderFrames(frames);
     if (recorder_.isOpen()) recorder_.addAudio(samples);
-    if (clipKeeper_) clipKeeper_->addAudio(samples);
+    if (keepingClips) clips_->addAudio(samples);
     if (soundOutput_) soundOutput_(samples);
   }
   // The pictures made ahead for the first frame of a scene past the loader that it did not use
@@ -665,7 +669,7 @@ void Application::adaptQuality(double measured) {
 // The capture and speed buttons go on the screens where something is watched: an item's and
 // the show's, one under the other down the right edge, below what is there already.
 void Application::placeScreenButtons() {
-  const std::pair<bool, const char*> buttons[] = {{clipRequests_ != nullptr, "ClipButton"},
+  const std::pair<bool, const char*> buttons[] = {{clips_.has_value(), "ClipButton"},
                                                   {options_.slowMotion, "TimeScaleButton"}};
   // The item screen's top right corner is free; the show screen's holds its zoom button.
   const std::pair<const char*, float> screens[] = {{"Canvas/GamePanel", -110.0f}, {"Canvas/ShowPanel", -280.0f}};
@@ -686,61 +690,8 @@ void Application::placeScreenButtons() {
   }
 }
 
-// One picture in every few frames is scaled down on the GPU and read back a frame or two later,
-// so that keeping a clip costs the frame loop next to nothing.
-void Application::keepClipFrame() {
-  const double t = world_.clock().unscaledTime();
-  if (clipKeeper_->wantsFrame(t)) {
-    int w = 0, h = 0;
-    ClipKeeper::clipSize(context_->width(), context_->height(), w, h);
-    if (renderer_->queueScaledCapture(w, h)) clipReadbacks_.push_back({t, clipKeeper_->audioFrames()});
-    clipKeeper_->frameTaken(t);
-  }
-  while (!clipReadbacks_.empty()) {
-    std::optional<Image> picture = renderer_->collectScaledCapture(false);
-    if (!picture) break;
-    clipKeeper_->addFrame(clipReadbacks_.front().first, clipReadbacks_.front().second, std::move(*picture));
-    clipReadbacks_.pop_front();
-  }
-}
-
-void Application::serveClipRequests() {
-  ClipRequests& requests = *clipRequests_;
-  if (requests.pending > 0) {
-    requests.pending = 0;
-    if (clipHandler_) {
-      requests.status = clipHandler_();
-    } else if (clipKeeper_) {
-      while (!clipReadbacks_.empty()) {
-        if (std::optional<Image> picture = renderer_->collectScaledCapture(true))
-          clipKeeper_->addFrame(clipReadbacks_.front().first, clipReadbacks_.front().second, std::move(*picture));
-        clipReadbacks_.pop_front();
-      }
-      const std::filesystem::path folder =
-          options_.clipDir.empty() ? userFolder_.path() / "clips" : std::filesystem::path(options_.clipDir);
-      clipWriter_.start(clipKeeper_->snapshot(), folder);
-      requests.status = clipWriter_.status();
-      clipStatusFollowsWriter_ = true;
-    }
-    if (world_.tracing()) world_.trace("clip", {{"status", requests.status}});
-  }
-  // The writer's line while it works, and once more when it is done.
-  if (clipStatusFollowsWriter_) {
-    const bool done = !clipWriter_.busy();
-    requests.status = clipWriter_.status();
-    requests.busy = !done;
-    if (done) {
-      clipStatusFollowsWriter_ = false;
-      std::cerr << "fireworks: " << requests.status;
-      if (!clipWriter_.saved().empty()) std::cerr << " (" << clipWriter_.saved().string() << ")";
-      std::cerr << "\n";
-      if (world_.tracing()) world_.trace("clip", {{"status", requests.status}});
-    }
-  }
-}
-
 void Application::setClipStatus(const std::string& status) {
-  if (clipRequests_) clipRequests_->status = status;
+  if (clips_) clips_->setStatus(status);
 }
 
 void Application::renderFrame() {
@@ -757,33 +708,28 @@ void Application::renderFrame() {
 
 int Application::finish() {
   int exitCode = exitCode_;
-  if (clipStatusFollowsWriter_) {
-    clipWriter_.wait();
-    std::cerr << "fireworks: " << clipWriter_.status();
-    if (!clipWriter_.saved().empty()) std::cerr << " (" << clipWriter_.saved().string() << ")";
-    std::cerr << "\n";
-    if (world_.tracing()) world_.trace("clip", {{"status", clipWriter_.status()}});
-  }
+  if (clips_) clips_->finish();
   if (recorder_.isOpen()) {
     const std::string summary = recorder_.finish();
-    std::cerr << "fireworks: " << (recorder_.failed() ? "could not finish " : "wrote ") << options_.outDir << ": "
-              << summary << "\n";
+    const std::string line = options_.outDir + ": " + summary;
+    if (recorder_.failed()) logError("could not finish " + line);
+    else logInfo("wrote " + line);
   }
   if (recorder_.failed()) {
-    std::cerr << "fireworks: " << recorder_.error() << "\n";
+    logError(recorder_.error());
     exitCode = 1;
   }
   if (!options_.statsFile.empty()) {
     std::string error;
     if (!runStats_.write(options_.statsFile, error)) {
-      std::cerr << "fireworks: " << error << "\n";
+      logError(error);
       exitCode = 1;
     }
   }
   world_.clearScene();
   world_.setTrace(nullptr);
   if (!traceFile_.close()) {
-    std::cerr << "fireworks: cannot write the trace " << options_.traceFile << "\n";
+    logError("cannot write the trace " + options_.traceFile);
     exitCode = 1;
   }
   return exitCode;

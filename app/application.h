@@ -1,15 +1,12 @@
 #pragma once
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include "platform/core/jthread.h"
 
-#include "app/clip_keeper.h"
-#include "app/clip_requests.h"
-#include "app/clip_writer.h"
+#include "app/clip_capture.h"
 #include "app/content.h"
 #include "app/options.h"
 #include "app/recorder.h"
@@ -108,8 +105,6 @@ class Application {
   void setUpAdvertising();
   void hookScript();
   void placeScreenButtons();
-  void keepClipFrame();
-  void serveClipRequests();
   // Builds this frame's draw list and draws it (timed for --stats).
   void renderFrame();
 
@@ -147,20 +142,15 @@ class Application {
   RunStats runStats_;
   RunStats::Frame frameFigures_;
   int exitCode_ = 0;
-  std::shared_ptr<ClipRequests> clipRequests_;
-  std::function<std::string()> clipHandler_;
+  std::function<std::string()> clipHandler_;  // until the clips are set up
+  std::optional<ClipCapture> clips_;
   std::function<void(const std::vector<float>&)> soundOutput_;
-  std::unique_ptr<ClipKeeper> clipKeeper_;
-  ClipWriter clipWriter_;
-  bool clipStatusFollowsWriter_ = false;
   // With --adaptive-quality: the controller (a world service, for the frame-rate readout) and
   // the share of particle births it leaves.
   std::shared_ptr<AdaptiveQuality> quality_;
   std::shared_ptr<ParticleBudget> particleBudget_;
   double qualityTracedAt_ = -1.0;
   void adaptQuality(double measured);
-  // Running time and sound position of each scaled read-back still on its way from the GPU.
-  std::deque<std::pair<double, uint64_t>> clipReadbacks_;
 };
 
 // The desktop and headless shells: a window when there is a display (falling back to an

@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
   std::string error;
   const auto options = fw::parseOptions(argc, argv, error);
   if (!options) {
-    std::cerr << "fireworks: " << error << "\n" << fw::usageText();
+    fw::logError(error);
+    std::cerr << fw::usageText();
     return 2;
   }
   if (options->help) {

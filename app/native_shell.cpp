@@ -7,10 +7,10 @@
 #include <chrono>
 #include <vector>
 #include <cstdlib>
-#include <iostream>
 #include <thread>
 
 #include "app/application.h"
+#include "platform/core/log.h"
 #include "platform/graphics/screen.h"
 #include "platform/ui/ui_event_system.h"
 
@@ -166,11 +166,11 @@ int runApplication(const Options& options) {
   std::unique_ptr<GraphicsContext> context =
       createGraphicsContext(app.contextOptions(headless ? ContextKind::Headless : ContextKind::Window), &error);
   if (!context && !headless) {
-    std::cerr << "fireworks: no window (" << error << "); running headless\n";
+    logWarning("no window (" + error + "); running headless");
     context = createGraphicsContext(app.contextOptions(ContextKind::Headless), &error);
   }
   if (!context) {
-    std::cerr << "fireworks: cannot create a graphics context: " << error << "\n";
+    logError("cannot create a graphics context: " + error);
     return 1;
   }
   QueuedSound sound;
@@ -179,7 +179,7 @@ int runApplication(const Options& options) {
     if (sound.open(soundError))
       app.setSoundOutput([&sound](const std::vector<float>& stereo) { sound.play(stereo); });
     else
-      std::cerr << "fireworks: clips will have no sound (" << soundError << ")\n";
+      logWarning("clips will have no sound (" + soundError + ")");
   }
   if (std::optional<int> exit = app.attach(std::move(context))) return *exit;
 
@@ -188,7 +188,7 @@ int runApplication(const Options& options) {
   auto last = std::chrono::steady_clock::now();
   while (!app.quitting()) {
     if (const int sig = gStopSignal) {
-      std::cerr << "fireworks: stopped by " << (sig == SIGINT ? "Ctrl-C" : "SIGTERM") << "\n";
+      logInfo(std::string("stopped by ") + (sig == SIGINT ? "Ctrl-C" : "SIGTERM"));
       app.stopWith(128 + sig);
       break;
     }

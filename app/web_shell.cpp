@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/application.h"
+#include "platform/core/log.h"
 #include "platform/graphics/screen.h"
 #include "platform/ui/ui_event_system.h"
 
@@ -134,7 +134,7 @@ class WebShell {
     followTextEntry();
     if (std::optional<int> exit = app_->frame(measured)) {
       // The page has nowhere to go: it stops drawing and says why.
-      std::cerr << "fireworks: the app stopped (exit code " << *exit << ")\n";
+      logError("the app stopped (exit code " + std::to_string(*exit) + ")");
       emscripten_cancel_main_loop();
     }
   }
@@ -263,7 +263,7 @@ int main() {
   std::string error;
   std::unique_ptr<GraphicsContext> context = createCanvasContext(app->contextOptions(ContextKind::Auto), kCanvas, &error);
   if (!context) {
-    std::cerr << "fireworks: " << error << "\n";
+    logError(error);
     return 1;
   }
   if (std::optional<int> exit = app->attach(std::move(context))) return *exit;

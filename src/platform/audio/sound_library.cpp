@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "platform/audio/sound_synth.h"
 #include "platform/core/threads.h"
@@ -18,15 +17,9 @@ SoundLibrary SoundLibrary::load(const std::filesystem::path& dir, uint64_t baseS
   const auto t0 = std::chrono::steady_clock::now();
   const std::vector<SoundRecipe>& recipes = set.recipes;
   std::vector<SoundClipPtr> made(recipes.size());
-  auto makeEvery = [&](size_t first, size_t step) {
-    for (size_t i = first; i < recipes.size(); i += step)
-      made[i] = std::make_shared<SoundClip>(synthesizeClip(recipes[i], recipeSeed(recipes[i], baseSeed)));
-  };
-  const size_t threads = kHaveThreads ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(makeEvery, t, threads);
-  makeEvery(0, threads);
-  for (std::thread& t : pool) t.join();
+  parallelFor(recipes.size(), 8, [&](size_t i) {
+    made[i] = std::make_shared<SoundClip>(synthesizeClip(recipes[i], recipeSeed(recipes[i], baseSeed)));
+  });
   for (size_t i = 0; i < recipes.size(); ++i) lib.clips_[recipes[i].name] = std::move(made[i]);
   lib.synthSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return lib;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "platform/core/threads.h"
 #include "platform/render/render_log.h"
@@ -99,21 +98,14 @@ bool FontAtlas::bakeFace(Face face, const std::string& path) {
   };
   const std::vector<uint32_t>& cps = atlasCodepoints();
   std::vector<Baked> baked(cps.size());
-  auto bakeRange = [&](size_t first, size_t step) {
-    for (size_t i = first; i < cps.size(); i += step) {
-      Baked& b = baked[i];
-      b.index = stbtt_FindGlyphIndex(&info, static_cast<int>(cps[i]));
-      if (b.index == 0 && cps[i] != 32) continue;
-      int lsb = 0;
-      stbtt_GetGlyphHMetrics(&info, b.index, &b.advance, &lsb);
-      b.sdf = stbtt_GetGlyphSDF(&info, scale, b.index, spread_, onEdge, distScale, &b.w, &b.h, &b.xoff, &b.yoff);
-    }
-  };
-  const size_t threads = kHaveThreads ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(bakeRange, t, threads);
-  bakeRange(0, threads);
-  for (std::thread& t : pool) t.join();
+  parallelFor(cps.size(), 8, [&](size_t i) {
+    Baked& b = baked[i];
+    b.index = stbtt_FindGlyphIndex(&info, static_cast<int>(cps[i]));
+    if (b.index == 0 && cps[i] != 32) return;
+    int lsb = 0;
+    stbtt_GetGlyphHMetrics(&info, b.index, &b.advance, &lsb);
+    b.sdf = stbtt_GetGlyphSDF(&info, scale, b.index, spread_, onEdge, distScale, &b.w, &b.h, &b.xoff, &b.yoff);
+  });
 
   for (size_t i = 0; i < cps.size(); ++i) {
     Baked& b = baked[i];
