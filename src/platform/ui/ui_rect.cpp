@@ -10,22 +10,6 @@
 namespace fw {
 namespace {
 
-struct Placement {
-  glm::vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
-};
-
-glm::vec4 placeIn(const Placement& p, const glm::vec4& parent) {
-  const glm::vec2 pmin(parent.x, parent.y);
-  const glm::vec2 psize(parent.z - parent.x, parent.w - parent.y);
-  const glm::vec2 amin = pmin + p.anchorMin * psize;
-  const glm::vec2 amax = pmin + p.anchorMax * psize;
-  const glm::vec2 size = (amax - amin) + p.sizeDelta;
-  const glm::vec2 anchorPoint = amin + (amax - amin) * p.pivot;
-  const glm::vec2 pivotPos = anchorPoint + p.anchoredPosition;
-  const glm::vec2 lo = pivotPos - size * p.pivot;
-  return {lo.x, lo.y, lo.x + size.x, lo.y + size.y};
-}
-
 // The safe area's inset in canvas units: its margin plus the screen's insets, side by side.
 glm::vec4 safeInset(const Node& node, const UiSafeArea& area, glm::vec2 canvasSize) {
   glm::vec4 inset(area.margin);
@@ -37,25 +21,20 @@ glm::vec4 safeInset(const Node& node, const UiSafeArea& area, glm::vec2 canvasSi
   return inset;  // left, bottom, right, top
 }
 
+template <class T>
+void reflectPlacement(TypeBuilder<T>& t) {
+  t.template base<Component>();
+  t.field("anchorMin", &UiPlacement::anchorMin);
+  t.field("anchorMax", &UiPlacement::anchorMax);
+  t.field("pivot", &UiPlacement::pivot);
+  t.field("anchoredPosition", &UiPlacement::anchoredPosition);
+  t.field("sizeDelta", &UiPlacement::sizeDelta);
+}
+
 }  // namespace
 
-void UiRect::reflect(TypeBuilder<UiRect>& t) {
-  t.base<Component>();
-  t.field("anchorMin", &UiRect::anchorMin);
-  t.field("anchorMax", &UiRect::anchorMax);
-  t.field("pivot", &UiRect::pivot);
-  t.field("anchoredPosition", &UiRect::anchoredPosition);
-  t.field("sizeDelta", &UiRect::sizeDelta);
-}
-
-void UiLandscapeRect::reflect(TypeBuilder<UiLandscapeRect>& t) {
-  t.base<Component>();
-  t.field("anchorMin", &UiLandscapeRect::anchorMin);
-  t.field("anchorMax", &UiLandscapeRect::anchorMax);
-  t.field("pivot", &UiLandscapeRect::pivot);
-  t.field("anchoredPosition", &UiLandscapeRect::anchoredPosition);
-  t.field("sizeDelta", &UiLandscapeRect::sizeDelta);
-}
+void UiRect::reflect(TypeBuilder<UiRect>& t) { reflectPlacement(t); }
+void UiLandscapeRect::reflect(TypeBuilder<UiLandscapeRect>& t) { reflectPlacement(t); }
 
 void UiSafeArea::reflect(TypeBuilder<UiSafeArea>& t) {
   t.base<Component>();
@@ -78,14 +57,22 @@ glm::vec4 placeRect(const Node& node, const glm::vec4& parent, glm::vec2 canvasS
   if (!r) return parent;
   if (canvasSize.x > canvasSize.y)
     if (const UiLandscapeRect* l = node.get<UiLandscapeRect>())
-      return placeIn({l->anchorMin, l->anchorMax, l->pivot, l->anchoredPosition, l->sizeDelta}, parent);
-  return placeIn({r->anchorMin, r->anchorMax, r->pivot, r->anchoredPosition, r->sizeDelta}, parent);
+      return l->rectIn(parent);
+  return r->rectIn(parent);
 }
 
 glm::vec4 UiRect::canvasRect(const glm::vec2& canvasSize) const { return nodeRect(node(), canvasSize); }
 
-glm::vec4 UiRect::rectIn(const glm::vec4& parent) const {
-  return placeIn({anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta}, parent);
+glm::vec4 UiPlacement::rectIn(const glm::vec4& parent) const {
+  const glm::vec2 pmin(parent.x, parent.y);
+  const glm::vec2 psize(parent.z - parent.x, parent.w - parent.y);
+  const glm::vec2 amin = pmin + anchorMin * psize;
+  const glm::vec2 amax = pmin + anchorMax * psize;
+  const glm::vec2 size = (amax - amin) + sizeDelta;
+  const glm::vec2 anchorPoint = amin + (amax - amin) * pivot;
+  const glm::vec2 pivotPos = anchorPoint + anchoredPosition;
+  const glm::vec2 lo = pivotPos - size * pivot;
+  return {lo.x, lo.y, lo.x + size.x, lo.y + size.y};
 }
 
 bool UiRect::contains(const glm::vec2& p, const glm::vec2& canvasSize) const {
