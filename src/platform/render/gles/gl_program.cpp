@@ -7,6 +7,16 @@
 namespace fw::gl {
 namespace {
 
+// A shader's or program's info log (what the driver says went wrong).
+template <class GetIv, class GetLog>
+std::string infoLog(GLuint id, GetIv getIv, GetLog getLog) {
+  GLint len = 0;
+  getIv(id, GL_INFO_LOG_LENGTH, &len);
+  std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1), '\0');
+  getLog(id, len, nullptr, log.data());
+  return log.data();
+}
+
 GLuint compile(GLenum type, const std::string& source, const std::string& name) {
   const GLuint shader = glCreateShader(type);
   const char* src = source.c_str();
@@ -15,12 +25,8 @@ GLuint compile(GLenum type, const std::string& source, const std::string& name) 
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    GLint len = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
-    std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1), '\0');
-    glGetShaderInfoLog(shader, len, nullptr, log.data());
     render::logError("shader '" + name + "' (" + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                     ") does not compile:\n" + log.data());
+                     ") does not compile:\n" + infoLog(shader, glGetShaderiv, glGetShaderInfoLog));
     glDeleteShader(shader);
     return 0;
   }
@@ -50,11 +56,7 @@ bool Program::build(const std::string& name, const std::string& vertexSource, co
   GLint ok = 0;
   glGetProgramiv(prog, GL_LINK_STATUS, &ok);
   if (!ok) {
-    GLint len = 0;
-    glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
-    std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1), '\0');
-    glGetProgramInfoLog(prog, len, nullptr, log.data());
-    render::logError("program '" + name + "' does not link:\n" + log.data());
+    render::logError("program '" + name + "' does not link:\n" + infoLog(prog, glGetProgramiv, glGetProgramInfoLog));
     glDeleteProgram(prog);
     return false;
   }
