@@ -29,7 +29,9 @@ void EmitterLight::update() {
   if (alive == 0) return;
   light->intensity = peakIntensity_ * float(alive) / float(peakCount_);
   // The middle of the start colours, at full strength: the hue the burst throws around.
-  const auto& start = emitter->system().config().main.startColor;
+  // (Read through a const system: the mutable config() would make it rebuild its tables.)
+  const ParticleSystem& system = emitter->system();
+  const auto& start = system.config().main.startColor;
   const glm::vec3 hue = glm::vec3(start.colorMin + start.colorMax) * 0.5f;
   const float brightest = std::max({hue.r, hue.g, hue.b});
   if (brightest > 0.0f) light->color = hue / brightest;

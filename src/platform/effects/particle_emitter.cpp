@@ -1,5 +1,7 @@
 #include "platform/effects/particle_emitter.h"
 
+#include <utility>
+
 #include "platform/particles/particle_json.h"
 #include "platform/render/draw_list.h"
 #include "platform/scene/node.h"
@@ -44,7 +46,7 @@ void ParticleEmitter::play() {
   played_ = true;
   if (world().tracing()) {
     // How long its own particles can show, for checks from outside (looping: until stopped).
-    const ParticleConfig::MainModule& m = system().config().main;
+    const ParticleConfig::MainModule& m = std::as_const(system()).config().main;
     const double life = m.looping ? -1.0 : double(m.startDelay.max + m.duration + m.startLifetime.max);
     const glm::vec3 p = node().position();
     world().trace("emitter_play", {{"path", node().path()}, {"pos", {p.x, p.y, p.z}}, {"life", life}});

@@ -262,17 +262,29 @@ float ParticleSystem::currentSize(int i) const {
   return s;
 }
 
-glm::mat4 ParticleSystem::childShapeAt(const ParticleSystem& child, const glm::vec3& p,
-                                       const glm::mat4& worldFromEmitter) const {
+ParticleSystem::ChildFrame ParticleSystem::childFrame(const ParticleSystem& child,
+                                                      const glm::mat4& worldFromEmitter) const {
   // A world-space child orients its shape like the emitter; a local one already is in its frame.
-  glm::mat4 frame = isLocal(child.config_) ? glm::mat4(1.0f) : glm::mat4(glm::mat3(worldFromEmitter));
-  frame[3] = glm::vec4(p, 1.0f);
-  return frame * child.shapeMatrix_;
+  const glm::mat3 r = isLocal(child.config_) ? glm::mat3(1.0f) : glm::mat3(worldFromEmitter);
+  const glm::vec4 f0(r[0], 0.0f), f1(r[1], 0.0f), f2(r[2], 0.0f);
+  const glm::mat4& m = child.shapeMatrix_;
+  ChildFrame c;
+  for (int j = 0; j < 4; ++j) {
+    c.rotated[j] = f0 * m[j][0] + f1 * m[j][1] + f2 * m[j][2];
+    c.w[j] = m[j][3];
+  }
+  return c;
 }
 
-template <typename Where>
+glm::mat4 ParticleSystem::ChildFrame::at(const glm::vec3& p) const {
+  // The same sums, in the same order, as the frame (rotation, p) times the shape matrix.
+  const glm::vec4 o(p, 1.0f);
+  return glm::mat4(rotated[0] + o * w[0], rotated[1] + o * w[1], rotated[2] + o * w[2], rotated[3] + o * w[3]);
+}
+
+template <typename Where, typename Base>
 void ParticleSystem::spawnFromInstance(ParticleSystem& child, double t0, double t1, float& accum, Where&& where,
-                                       const SpawnParams& base, const glm::mat4& worldFromEmitter) {
+                                       Base&& makeBase, const glm::mat4& worldFromEmitter) {
   const auto& m = child.config_.main;
   child.events_.clear();
   scheduleEmission(child.config_.emission, m.duration, m.looping, t0, t1, accum, child.rng_, child.events_,
@@ -283,6 +295,7 @@ void ParticleSystem::spawnFromInstance(ParticleSystem& child, double t0, double 
   int64_t total = 0;
   for (const EmitEvent& e : child.events_) total += e.count;
   child.reserveFor(total);
+  const SpawnParams base = makeBase();
   for (const EmitEvent& e : child.events_) {
     SpawnParams p = base;
     p.shapeToSim = where(e.time);
@@ -311,8 +324,9 @@ void ParticleSystem::startDeathInstances(int i, const glm::mat4& worldFromEmitte
     base.addVelocity = d.velocity;
     base.colorMul = d.color;
     base.sizeMul = d.size;
-    glm::mat4 at = childShapeAt(child, d.position, worldFromEmitter);
-    spawnFromInstance(child, 0.0, double(over), d.accum, [&](double) { return at; }, base, worldFromEmitter);
+    glm::mat4 at = childFrame(child, worldFromEmitter).at(d.position);
+    spawnFromInstance(child, 0.0, double(over), d.accum, [&](double) { return at; }, [&] { return base; },
+                      worldFromEmitter);
     d.time = over;
     if (d.time < double(child.config_.main.duration)) deaths_.push_back(d);
   }
@@ -326,8 +340,9 @@ void ParticleSystem::runDeathInstances(float dt, const glm::mat4& worldFromEmitt
     base.addVelocity = d.velocity;
     base.colorMul = d.color;
     base.sizeMul = d.size;
-    glm::mat4 at = childShapeAt(child, d.position, worldFromEmitter);
-    spawnFromInstance(child, d.time, d.time + dt, d.accum, [&](double) { return at; }, base, worldFromEmitter);
+    glm::mat4 at = childFrame(child, worldFromEmitter).at(d.position);
+    spawnFromInstance(child, d.time, d.time + dt, d.accum, [&](double) { return at; }, [&] { return base; },
+                      worldFromEmitter);
     d.time += dt;
     if (d.time >= double(child.config_.main.duration)) {
       deaths_[j] = deaths_.back();
@@ -355,19 +370,24 @@ void ParticleSystem::runBirthSubEmitters(float dt, int firstNew, const glm::mat4
     const auto& cm = child.config_.main;
     float* accum = store_.stream(ParticleStorage::kFixedStreams + int(b));
     SpaceMap map = mapBetween(isLocal(config_), isLocal(child.config_), worldFromEmitter, emitterFromWorld);
+    const ChildFrame frame = childFrame(child, worldFromEmitter);
     for (int i = 0; i < n; ++i) {
       float a1 = age[i] / store_.get(ParticleStorage::InvLifetime, i);
       float a0 = i >= firstNew ? 0.0f : std::max(0.0f, a1 - dt);
       if (!(a1 > a0) || (!cm.looping && a0 >= cm.duration)) continue;
       glm::vec3 pos(px[i], py[i], pz[i]), vel(vx[i], vy[i], vz[i]);
-      SpawnParams base;
-      base.addVelocity = map.vector(vel) * sub.inheritVelocity;
-      if (sub.inheritColor) base.colorMul = currentColor(i);
-      if (sub.inheritSize) base.sizeMul = currentSize(i);
+      // What the children inherit is worked out only for a parent that emits in this step.
+      auto base = [&] {
+        SpawnParams b;
+        b.addVelocity = map.vector(vel) * sub.inheritVelocity;
+        if (sub.inheritColor) b.colorMul = currentColor(i);
+        if (sub.inheritSize) b.sizeMul = currentSize(i);
+        return b;
+      };
       // Births are spread along the path the parent moved this step (no clumping at frame rate).
       auto where = [&](double te) {
         glm::vec3 p = pos - vel * float(double(a1) - te);
-        return childShapeAt(child, map.point(p), worldFromEmitter);
+        return frame.at(map.point(p));
       };
       spawnFromInstance(child, a0, a1, accum[i], where, base, worldFromEmitter);
     }

@@ -131,12 +131,19 @@ class ParticleSystem {
   void emitOwn(float dt, const glm::mat4& worldFromEmitter);
   void runBirthSubEmitters(float dt, int firstNew, const glm::mat4& worldFromEmitter);
   void runDeathInstances(float dt, const glm::mat4& worldFromEmitter);
-  // Where a child particle born at point p (child simulation space) has its shape.
-  glm::mat4 childShapeAt(const ParticleSystem& child, const glm::vec3& p, const glm::mat4& worldFromEmitter) const;
-  // Births of one sub-emitter instance over [t0, t1) of its own time, at points given by where(t).
-  template <typename Where>
-  void spawnFromInstance(ParticleSystem& child, double t0, double t1, float& accum, Where&& where,
-                         const SpawnParams& base, const glm::mat4& worldFromEmitter);
+  // Where a child particle born at a point (child simulation space) has its shape: the part of
+  // the matrix that does not depend on the point, made once per step.
+  struct ChildFrame {
+    glm::vec4 rotated[4];  // the shape matrix's columns turned into the child's frame
+    float w[4];            // the shape matrix's bottom row
+    glm::mat4 at(const glm::vec3& p) const;
+  };
+  ChildFrame childFrame(const ParticleSystem& child, const glm::mat4& worldFromEmitter) const;
+  // Births of one sub-emitter instance over [t0, t1) of its own time, at points given by where(t),
+  // with the start values makeBase() gives (called only when something is born).
+  template <typename Where, typename Base>
+  void spawnFromInstance(ParticleSystem& child, double t0, double t1, float& accum, Where&& where, Base&& makeBase,
+                         const glm::mat4& worldFromEmitter);
   void spawn(const SpawnParams& p, float age, const glm::vec3& gravity);
   // Grows storage once for a known number of births (capped by maxParticles).
   void reserveFor(int64_t births);

@@ -62,6 +62,7 @@ void Node::setParent(Node* p, bool keepWorldPose) {
   siblings.erase(it);
   parent_ = newParent;
   newParent->children_.push_back(std::move(self));
+  poseChanged();
   if (keepWorldPose) {
     setPosition(wp);
     setRotation(wr);
@@ -81,7 +82,7 @@ bool Node::isDescendantOf(const Node* a) const {
 }
 
 glm::vec3 Node::localEulerAngles() const { return quatToEuler(localRot_); }
-void Node::setLocalEulerAngles(const glm::vec3& e) { localRot_ = eulerToQuat(e); }
+void Node::setLocalEulerAngles(const glm::vec3& e) { setLocalRotation(eulerToQuat(e)); }
 
 glm::mat4 Node::localMatrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), localPos_);
@@ -91,7 +92,32 @@ glm::mat4 Node::localMatrix() const {
 
 glm::mat4 Node::worldMatrix() const {
   const Node* p = parent();
-  return p ? p->worldMatrix() * localMatrix() : localMatrix();
+  if (template_) return p ? p->worldMatrix() * localMatrix() : localMatrix();
+  const uint64_t epoch = world_->poseEpoch_;
+  if (worldCacheEpoch_ != epoch) {
+    worldCache_ = p ? p->worldMatrix() * localMatrix() : localMatrix();
+    worldCacheEpoch_ = epoch;
+  }
+  return worldCache_;
+}
+
+void Node::poseChanged() {
+  if (!template_) ++world_->poseEpoch_;
+}
+
+void Node::setLocalPosition(const glm::vec3& p) {
+  localPos_ = p;
+  poseChanged();
+}
+
+void Node::setLocalRotation(const glm::quat& q) {
+  localRot_ = q;
+  poseChanged();
+}
+
+void Node::setLocalScale(const glm::vec3& s) {
+  localScale_ = s;
+  poseChanged();
 }
 
 glm::vec3 Node::position() const {
@@ -102,6 +128,7 @@ glm::vec3 Node::position() const {
 void Node::setPosition(const glm::vec3& w) {
   const Node* p = parent();
   localPos_ = p ? glm::vec3(glm::inverse(p->worldMatrix()) * glm::vec4(w, 1.0f)) : w;
+  poseChanged();
 }
 
 glm::quat Node::rotation() const {
@@ -112,12 +139,13 @@ glm::quat Node::rotation() const {
 void Node::setRotation(const glm::quat& q) {
   const Node* p = parent();
   localRot_ = glm::normalize(p ? glm::inverse(p->rotation()) * q : q);
+  poseChanged();
 }
 
 glm::vec3 Node::eulerAngles() const { return quatToEuler(rotation()); }
 void Node::setEulerAngles(const glm::vec3& e) { setRotation(eulerToQuat(e)); }
 
-void Node::rotateSelf(const glm::vec3& e) { localRot_ = glm::normalize(localRot_ * eulerToQuat(e)); }
+void Node::rotateSelf(const glm::vec3& e) { setLocalRotation(glm::normalize(localRot_ * eulerToQuat(e))); }
 
 void Node::rotateWorld(const glm::vec3& e) { setRotation(eulerToQuat(e) * rotation()); }
 

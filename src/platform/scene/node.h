@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,15 +57,16 @@ class Node : public Object {
 
   // Local pose.
   const glm::vec3& localPosition() const { return localPos_; }
-  void setLocalPosition(const glm::vec3& p) { localPos_ = p; }
+  void setLocalPosition(const glm::vec3& p);
   const glm::quat& localRotation() const { return localRot_; }
-  void setLocalRotation(const glm::quat& q) { localRot_ = q; }
+  void setLocalRotation(const glm::quat& q);
   const glm::vec3& localScale() const { return localScale_; }
-  void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void setLocalScale(const glm::vec3& s);
   glm::vec3 localEulerAngles() const;
   void setLocalEulerAngles(const glm::vec3& e);
 
-  // World pose.
+  // World pose. The world matrix is kept until any pose in the world changes, so the many
+  // readers of one frame (emitters, renderers, their children) compute each chain once.
   glm::mat4 localMatrix() const;
   glm::mat4 worldMatrix() const;
   glm::vec3 position() const;
@@ -123,6 +125,11 @@ class Node : public Object {
   glm::vec3 localPos_{0.0f};
   glm::quat localRot_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  mutable glm::mat4 worldCache_{1.0f};
+  mutable uint64_t worldCacheEpoch_ = 0;  // the world's pose epoch worldCache_ was made at; 0: none
+  // Every pose change of a live node moves the world's epoch. Template nodes (which other
+  // threads may fill) keep no cache and move nothing.
+  void poseChanged();
 };
 
 template <class T>

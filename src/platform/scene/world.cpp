@@ -133,6 +133,7 @@ void World::cloneInto(const Node& src, Node& dst, CloneMap& map) {
   dst.tag_ = src.tag_;
   dst.active_ = src.active_;
   dst.localScale_ = src.localScale_;
+  dst.poseChanged();  // the poses set on the new nodes before this call, too
   for (const auto& sc : src.components_) {
     if (!sc->alive()) continue;
     const TypeInfo& t = sc->type();

@@ -125,6 +125,7 @@ class World {
 
  private:
   friend class Node;
+  uint64_t poseEpoch_ = 1;  // moves with every change to a live node's pose (Node's world matrix cache)
   struct LiveEntry {
     Component* c;
     std::shared_ptr<bool> alive;
