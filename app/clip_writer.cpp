@@ -141,10 +141,10 @@ bool ClipWriter::writeVideo(const ClipSnapshot& clip, const std::filesystem::pat
   std::vector<std::string> args = {"ffmpeg", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s",
                                    std::to_string(first.width) + "x" + std::to_string(first.height), "-framerate",
                                    std::to_string(clip.fps), "-i", "pipe:0"};
-  if (withSound) args.insert(args.end(), {"-i", sound});
+  if (withSound) args.insert(args.end(), {"-i", pathArgument(sound)});
   args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
   if (withSound) args.insert(args.end(), {"-c:a", "aac", "-b:a", "160k"});
-  args.insert(args.end(), {"-movflags", "+faststart", file.string()});
+  args.insert(args.end(), {"-movflags", "+faststart", pathArgument(file)});
   ExternalProgram ffmpeg;
   bool ok = ffmpeg.start(args, log, true);
   for (size_t i = 0; ok && i < frames.size(); ++i) ok = ffmpeg.write(frames[i]->yuv.data(), frames[i]->yuv.size());

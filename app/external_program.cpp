@@ -29,6 +29,10 @@ bool onPath(const std::string& program) {
   return false;
 }
 
+std::string pathArgument(const std::filesystem::path& file) {
+  return file.is_relative() ? (std::filesystem::path(".") / file).string() : file.string();
+}
+
 ExternalProgram::~ExternalProgram() { finish(); }
 
 bool ExternalProgram::start(const std::vector<std::string>& args, const std::string& log, bool withInput) {

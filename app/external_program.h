@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,10 @@ namespace fw {
 
 // Whether `program` is an executable file in a folder of PATH.
 bool onPath(const std::string& program);
+
+// A file's path as a program's argument: a relative one is led by "./", so that a name which
+// begins with "-" is not taken for an option, nor one with a colon for a protocol.
+std::string pathArgument(const std::filesystem::path& file);
 
 // A program run with arguments (no shell): its output goes to `log`, and what is written to it
 // arrives on its standard input. finish() closes the input, waits, and tells whether it

@@ -93,9 +93,9 @@ std::string Recorder::finish() {
     // H.264 in 4:2:0 needs an even width and height: an odd frame gets one black row or column.
     const std::string log = (dir_ / "ffmpeg.log").string();
     const bool ok = runProgram({"ffmpeg", "-y", "-framerate", std::to_string(captureFps_), "-i",
-                                (dir_ / "frames" / "frame_%05d.png").string(), "-i", (dir_ / "audio.wav").string(),
+                                pathArgument(dir_ / "frames" / "frame_%05d.png"), "-i", pathArgument(dir_ / "audio.wav"),
                                 "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                                "-c:a", "aac", "-shortest", (dir_ / "video.mp4").string()},
+                                "-c:a", "aac", "-shortest", pathArgument(dir_ / "video.mp4")},
                                log);
     if (ok) {
       summary += ", video.mp4";

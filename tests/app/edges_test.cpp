@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/application.h"
+#include "app/clip_writer.h"
 #include "platform/render/image.h"
 
 extern char** environ;
@@ -188,6 +189,37 @@ TEST_F(EdgesTest, OddAndExtremeFrameSizesStillRecord) {
       EXPECT_GT(fs::file_size(dir / "out" / "video.mp4"), 0u) << messages;
     }
   }
+}
+
+// Folders are handed to ffmpeg by name: one that begins with "-" or holds a colon must still be
+// taken for a file, for the recording's video and for a clip's.
+TEST_F(EdgesTest, FoldersNamedLikeOptionsStillGetTheirVideo) {
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  for (const char* name : {"-out", "file:out"}) {
+    SCOPED_TRACE(name);
+    Options o = shortRun();
+    o.outDir = name;
+    EXPECT_EQ(run(o), 0) << messages;
+    EXPECT_TRUE(fs::exists(dir / name / "video.mp4")) << messages;
+
+    ClipSnapshot clip;
+    for (int i = 0; i < 6; ++i) {
+      auto frame = std::make_shared<ClipFrame>();
+      frame->time = i / clip.fps;
+      frame->width = 16;
+      frame->height = 16;
+      frame->yuv.assign(16 * 16 * 3 / 2, uint8_t(60 + 20 * i));
+      clip.frames.push_back(std::move(frame));
+    }
+    clip.audio.assign(size_t(48000 / clip.fps * 6) * 2, 0.1f);
+    ClipWriter writer;
+    ASSERT_TRUE(writer.start(std::move(clip), fs::path(name) / "clips"));
+    EXPECT_TRUE(writer.wait()) << writer.status();
+    EXPECT_TRUE(fs::exists(dir / name / "clips" / "clip_001.mp4")) << writer.status();
+  }
+  fs::current_path(before);
 }
 
 TEST_F(EdgesTest, ThumbnailsThatCannotBeWrittenFailTheRun) {
