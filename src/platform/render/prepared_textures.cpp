@@ -45,17 +45,17 @@ void PreparedTextures::work() {
         }
     }
     if (!slot) return;
-    Image image = generateTexture(slot->name);
+    MipChain chain = makeMipChain(generateTexture(slot->name), true);
     {
       std::lock_guard lock(mutex_);
-      if (!discarded_) slot->image = std::move(image);  // a taker may be waiting for it
+      if (!discarded_) slot->chain = std::move(chain);  // a taker may be waiting for it
       slot->done = true;
     }
     finished_.notify_all();
   }
 }
 
-std::optional<Image> PreparedTextures::take(std::string_view name) {
+std::optional<MipChain> PreparedTextures::take(std::string_view name) {
   std::unique_lock lock(mutex_);
   auto it = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.name == name; });
   if (it == slots_.end() || it->taken || discarded_) return std::nullopt;
@@ -63,21 +63,21 @@ std::optional<Image> PreparedTextures::take(std::string_view name) {
   if (!it->started) {
     it->started = true;  // no worker reached it yet: it is made here, and by no worker after
     lock.unlock();
-    Image image = generateTexture(it->name);
-    if (image.empty()) return std::nullopt;
-    return image;
+    MipChain chain = makeMipChain(generateTexture(it->name), true);
+    if (chain.empty()) return std::nullopt;
+    return chain;
   }
   finished_.wait(lock, [&] { return it->done; });
-  Image image = std::move(it->image);
-  it->image = Image{};
-  if (image.empty()) return std::nullopt;
-  return image;
+  MipChain chain = std::move(it->chain);
+  it->chain = MipChain{};
+  if (chain.empty()) return std::nullopt;
+  return chain;
 }
 
 void PreparedTextures::discardRest() {
   std::lock_guard lock(mutex_);
   discarded_ = true;
-  for (Slot& s : slots_) s.image = Image{};
+  for (Slot& s : slots_) s.chain = MipChain{};
 }
 
 }  // namespace fw

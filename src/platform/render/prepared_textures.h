@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/core/jthread.h"
-#include "platform/render/image.h"
+#include "platform/render/mip_chain.h"
 
 namespace fw {
 
@@ -28,10 +28,11 @@ class PreparedTextures {
   PreparedTextures(const PreparedTextures&) = delete;
   PreparedTextures& operator=(const PreparedTextures&) = delete;
 
-  // The named picture: made ahead, waited for while it is being made, or made now when no
-  // worker has reached it yet. Empty when the name was not prepared, was taken already, or was
+  // The named picture with its mip chain (averaged as sRGB colour, as generated textures are
+  // drawn): made ahead, waited for while it is being made, or made now when no worker has
+  // reached it yet. Empty when the name was not prepared, was taken already, or was
   // discarded (the caller then makes it itself).
-  std::optional<Image> take(std::string_view name);
+  std::optional<MipChain> take(std::string_view name);
   // Frees every picture nobody has taken and drops what has not started: once the first frames
   // are drawn, what they did not use is made on first use instead of being held.
   void discardRest();
@@ -39,7 +40,7 @@ class PreparedTextures {
  private:
   struct Slot {
     std::string name;
-    Image image;
+    MipChain chain;
     bool started = false;
     bool done = false;
     bool taken = false;

@@ -3,7 +3,9 @@
 // the scorch tile seamlessly: their noise is periodic over the texture.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "platform/core/threads.h"
 #include "platform/render/texture_gen.h"
 #include "platform/render/texture_noise.h"
 
@@ -62,30 +64,52 @@ Rgb sparklerSteel(float u) {
 
 // Grass blades seen from above and aslant: short strokes, each cell of a grid holding two at
 // random places, angles and lengths, so they tangle with no grain. 0 between blades, up to 1 on
-// one; tiles over the unit square.
-float grassBlades(float u, float v) {
-  constexpr int kCells = 80;
-  const float x = u * kCells, y = v * kCells;
-  const int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
-  float best = 0.0f;
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int k = 0; k < 2; ++k) {
-        const int gx = wrap(cx + dx, kCells), gy = wrap(cy + dy, kCells);
-        const uint32_t seed = 531u + 17u * static_cast<uint32_t>(k);
-        const float px = float(cx + dx) + rand01(gx, gy, seed), py = float(cy + dy) + rand01(gx, gy, seed + 1u);
-        const float angle = rand01(gx, gy, seed + 2u) * kPi;
-        const float half = 0.45f + 0.5f * rand01(gx, gy, seed + 3u);
-        const float ax = std::cos(angle), ay = std::sin(angle);
-        // Distance from the stroke: along it clamped to its length, across it as is.
-        const float along = std::clamp((x - px) * ax + (y - py) * ay, -half, half);
-        const float ex = x - (px + ax * along), ey = y - (py + ay * along);
-        const float width = 0.11f * (1.0f - 0.6f * std::fabs(along) / half);  // tapers to its tip
-        const float d = std::sqrt(ex * ex + ey * ey);
-        best = std::max(best, (1.0f - smoothstep(width * 0.5f, width * 1.6f, d)) * (0.6f + 0.4f * rand01(gx, gy, seed + 4u)));
-      }
-  return best;
-}
+// one; tiles over the unit square. Each blade is worked out once per cell, not per texel.
+class GrassBlades {
+ public:
+  GrassBlades() : blades_(size_t(kCells) * kCells * 2) {
+    for (int gy = 0; gy < kCells; ++gy)
+      for (int gx = 0; gx < kCells; ++gx)
+        for (int k = 0; k < 2; ++k) {
+          const uint32_t seed = 531u + 17u * static_cast<uint32_t>(k);
+          Blade& b = blades_[(size_t(gy) * kCells + gx) * 2 + size_t(k)];
+          b.offsetX = rand01(gx, gy, seed);
+          b.offsetY = rand01(gx, gy, seed + 1u);
+          const float angle = rand01(gx, gy, seed + 2u) * kPi;
+          b.half = 0.45f + 0.5f * rand01(gx, gy, seed + 3u);
+          b.ax = std::cos(angle);
+          b.ay = std::sin(angle);
+          b.brightness = 0.6f + 0.4f * rand01(gx, gy, seed + 4u);
+        }
+  }
+
+  float at(float u, float v) const {
+    const float x = u * kCells, y = v * kCells;
+    const int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
+    float best = 0.0f;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int k = 0; k < 2; ++k) {
+          const int gx = wrap(cx + dx, kCells), gy = wrap(cy + dy, kCells);
+          const Blade& b = blades_[(size_t(gy) * kCells + gx) * 2 + size_t(k)];
+          const float px = float(cx + dx) + b.offsetX, py = float(cy + dy) + b.offsetY;
+          // Distance from the stroke: along it clamped to its length, across it as is.
+          const float along = std::clamp((x - px) * b.ax + (y - py) * b.ay, -b.half, b.half);
+          const float ex = x - (px + b.ax * along), ey = y - (py + b.ay * along);
+          const float width = 0.11f * (1.0f - 0.6f * std::fabs(along) / b.half);  // tapers to its tip
+          const float d = std::sqrt(ex * ex + ey * ey);
+          best = std::max(best, (1.0f - smoothstep(width * 0.5f, width * 1.6f, d)) * b.brightness);
+        }
+    return best;
+  }
+
+ private:
+  static constexpr int kCells = 80;
+  struct Blade {
+    float offsetX, offsetY, ax, ay, half, brightness;
+  };
+  std::vector<Blade> blades_;
+};
 
 }  // namespace
 
@@ -183,12 +207,15 @@ Image ground(int size) {
   Image img(size, size);
   const Rgb grassDeep = rgb(30, 46, 20), grassLight = rgb(70, 88, 36), grassDry = rgb(98, 90, 52);
   const Rgb soil = rgb(74, 58, 42), soilDark = rgb(46, 36, 27), pebble = rgb(118, 108, 96);
-  for (int y = 0; y < size; ++y)
+  const GrassBlades grassBlades;
+  // The largest texture, made a row at a time on several threads (each texel stands alone).
+  parallelFor(size_t(size), 8, [&](size_t row) {
+    const int y = int(row);
     for (int x = 0; x < size; ++x) {
       const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
       const float patches = fbm(u * 4.0f, v * 4.0f, 501u, 5, 4);
       const float dry = fbm(u * 6.0f + 3.0f, v * 6.0f, 503u, 3, 6);
-      const float blades = grassBlades(u, v);
+      const float blades = grassBlades.at(u, v);
       const float tufts = fbm(u * 16.0f, v * 16.0f, 511u, 3, 16);
       Rgb grass = mix(grassDeep, grassLight, clamp01(blades * 1.1f + (tufts - 0.5f) * 0.5f));
       grass = mix(grass, grassDry, smoothstep(0.55f, 0.8f, dry) * (0.4f + 0.5f * blades));
@@ -200,6 +227,7 @@ Image ground(int size) {
       const float height = (1.0f - soilAmt) * (0.35f + 0.35f * blades + 0.3f * tufts) + soilAmt * 0.2f * tufts;
       put(img, x, y, c, height);
     }
+  });
   return img;
 }
 

@@ -1,5 +1,5 @@
-// Textures made ahead on worker threads must be the very pictures made on first use, handed
-// out once each, and never held once discarded.
+// Textures made ahead on worker threads must be the very pictures (and mip levels) made on
+// first use, handed out once each, and never held once discarded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,12 +14,15 @@ TEST(PreparedTextures, TakesAreTheGeneratedPicturesOnceEach) {
   PreparedTextures prepared(PreparedTextures::everyGeneratedName(), 3);
   for (const char* name : {"ground", "paper_red", "smoke", "icon_close", "white"}) {
     SCOPED_TRACE(name);
-    std::optional<Image> taken = prepared.take(name);
+    std::optional<MipChain> taken = prepared.take(name);
     ASSERT_TRUE(taken);
-    const Image made = generateTexture(name);
-    EXPECT_EQ(taken->width, made.width);
-    EXPECT_EQ(taken->height, made.height);
-    EXPECT_TRUE(taken->rgba == made.rgba);
+    const MipChain made = makeMipChain(generateTexture(name), true);
+    ASSERT_EQ(taken->levels.size(), made.levels.size());
+    for (size_t level = 0; level < made.levels.size(); ++level) {
+      EXPECT_EQ(taken->levels[level].width, made.levels[level].width);
+      EXPECT_EQ(taken->levels[level].height, made.levels[level].height);
+      EXPECT_TRUE(taken->levels[level].rgba == made.levels[level].rgba) << "level " << level;
+    }
     EXPECT_FALSE(prepared.take(name)) << "handed out twice";
   }
   EXPECT_FALSE(prepared.take("no_such_texture"));

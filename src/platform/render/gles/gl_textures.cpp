@@ -45,29 +45,34 @@ TextureCache::~TextureCache() {
     if (info.id) glDeleteTextures(1, &info.id);
 }
 
-TextureInfo TextureCache::upload(const Image& image, bool srgb, bool mipmaps, bool repeat, bool nearest) {
+TextureInfo TextureCache::upload(const MipChain& chain, bool srgb, bool repeat, bool nearest) {
   TextureInfo info;
+  const Image& base = chain.base();
+  const bool mipmaps = chain.levels.size() > 1;
   useScratchUnit();
   glGenTextures(1, &info.id);
   glBindTexture(GL_TEXTURE_2D, info.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image.width, image.height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, image.rgba.data());
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  for (size_t level = 0; level < chain.levels.size(); ++level) {
+    const Image& image = chain.levels[level];
+    glTexImage2D(GL_TEXTURE_2D, GLint(level), srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image.width, image.height, 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+  }
   const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   nearest ? GL_NEAREST : (mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(chain.levels.size()) - 1);
   if (mipmaps && anisotropy_ > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
-  info.width = image.width;
-  info.height = image.height;
+  info.width = base.width;
+  info.height = base.height;
   return info;
 }
 
 TextureInfo TextureCache::make(const std::string& name) {
-  if (name.empty()) return upload(generateTexture("white"), false, false, true, true);
+  if (name.empty()) return upload(MipChain{{generateTexture("white")}}, false, true, true);
   if (name == "font") {
     const FontAtlas& atlas = FontAtlas::defaultAtlas();
     if (atlas.ok()) {
@@ -93,23 +98,23 @@ TextureInfo TextureCache::make(const std::string& name) {
   } else if (endsWith(name, ".png")) {
     std::string error;
     Image image = readImage(dataDir_ + "/" + name, &error);
-    if (!image.empty()) return upload(image, true, true, true, false);
+    if (!image.empty()) return upload(makeMipChain(std::move(image), true), true, true, false);
     if (warned_.insert(name).second)
       render::logWarning("texture \"" + name + "\": " + error + "; showing magenta instead");
   } else {
-    std::optional<Image> made = prepared_ ? prepared_->take(name) : std::nullopt;
-    const Image image = made ? std::move(*made) : generateTexture(name);
-    if (!image.empty()) {
+    std::optional<MipChain> made = prepared_ ? prepared_->take(name) : std::nullopt;
+    const MipChain chain = made ? std::move(*made) : makeMipChain(generateTexture(name), true);
+    if (!chain.empty()) {
       const bool shape = clampsAtEdge(name);
-      TextureInfo info = upload(image, true, true, !shape, false);
-      if (shape) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, lastShapeLevel(name, image));
+      TextureInfo info = upload(chain, true, !shape, false);
+      if (shape) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, lastShapeLevel(name, chain.base()));
       return info;
     }
     if (warned_.insert(name).second)
       render::logWarning("unknown texture \"" + name +
                          "\": not a generated name and not a .png file; showing magenta instead");
   }
-  return upload(fallbackTexture(), false, false, true, true);
+  return upload(MipChain{{fallbackTexture()}}, false, true, true);
 }
 
 const TextureInfo& TextureCache::get(const std::string& name) {

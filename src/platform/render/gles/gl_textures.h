@@ -9,6 +9,7 @@
 
 #include "platform/render/gles/gl_api.h"
 #include "platform/render/image.h"
+#include "platform/render/mip_chain.h"
 #include "platform/render/prepared_textures.h"
 
 namespace fw::gl {
@@ -36,7 +37,8 @@ class TextureCache {
   const TextureInfo& get(const std::string& name);
 
  private:
-  TextureInfo upload(const Image& image, bool srgb, bool mipmaps, bool repeat, bool nearest);
+  // Mipmapped when the chain has levels below its base.
+  TextureInfo upload(const MipChain& chain, bool srgb, bool repeat, bool nearest);
   TextureInfo make(const std::string& name);
 
   std::string dataDir_ = "data";
