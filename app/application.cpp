@@ -591,6 +591,7 @@ std::optional<int> Application::frame(double measured) {
   touch_->setWheel(tracker_.takeWheel());
   if (quality_) adaptQuality(measured);
   const auto stepStart = std::chrono::steady_clock::now();
+  const double cpuAtStart = options_.statsFile.empty() ? 0.0 : RunStats::processCpuMs();
   world.step(measured);
   frameFigures_.simMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count();
@@ -613,7 +614,6 @@ std::optional<int> Application::frame(double measured) {
     frameFigures_.particles = drawn.particles;
     frameFigures_.particleDrawCalls = drawn.particleDrawCalls;
     frameFigures_.drawCalls = drawn.drawCalls;
-    if (!options_.statsFile.empty()) runStats_.add(frameFigures_);
     if (keep) {
       lastFrame_ = renderer_->capture();
       frameCaptured_ = true;
@@ -622,7 +622,11 @@ std::optional<int> Application::frame(double measured) {
     if (keepingClips)
       clips_->keepFrame(*renderer_, world.clock().unscaledTime(), context_->width(), context_->height());
     context_->present();
-    if (!options_.statsFile.empty() && runStats_.frames() == 1) runStats_.setFirstFrameMs(RunStats::processAgeMs());
+    if (!options_.statsFile.empty()) {
+      frameFigures_.cpuMs = RunStats::processCpuMs() - cpuAtStart;
+      if (world.clock().unscaledTime() >= options_.statsFrom) runStats_.add(frameFigures_);
+      if (!runStats_.hasFirstFrame()) runStats_.setFirstFrameMs(RunStats::processAgeMs());
+    }
   }
 
   AudioService& sound = AudioService::of(world);

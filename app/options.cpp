@@ -51,6 +51,7 @@ const char* usageText() {
          "  --stats FILE        write the run's frame times, draw calls, peak memory and the time from\n"
          "                      start to first frame as JSON at its end (every frame is then rendered,\n"
          "                      as in a real-time run)\n"
+         "  --stats-from S      leave the frames before S seconds of running time out of --stats\n"
          "  --script FILE       replay timed taps, drags, pinches, screenshots and calls\n"
          "  --demo NAME         run a built-in demo (\"show\": a night of fireworks; what a headless run\n"
          "                      without a script or an item shows)\n"
@@ -179,6 +180,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       if (!value(o.traceFile)) return std::nullopt;
     } else if (flag == "--stats") {
       if (!value(o.statsFile)) return std::nullopt;
+    } else if (flag == "--stats-from") {
+      if (!value(v)) return std::nullopt;
+      if (!toDouble(v, o.statsFrom) || o.statsFrom < 0.0 || o.statsFrom > 86400.0) {
+        error = "--stats-from expects seconds of running time, got '" + v + "'";
+        return std::nullopt;
+      }
     } else if (flag == "--script") {
       if (!value(o.scriptFile)) return std::nullopt;
     } else if (flag == "--item") {
@@ -198,6 +205,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
   }
   if (o.measuredTime && o.fixedDt > 0.0) {
     error = "--measured-time and --fixed-dt cannot be used together";
+    return std::nullopt;
+  }
+  if (o.statsFrom > 0.0 && o.statsFile.empty()) {
+    error = "--stats-from needs --stats FILE";
     return std::nullopt;
   }
   // Flags that each choose what the run does cannot be combined: one would be dropped.

@@ -18,6 +18,7 @@ struct Options {
   double captureFps = 10.0;
   std::string traceFile;
   std::string statsFile;  // frame figures of the run, written at its end
+  double statsFrom = 0.0;  // seconds of running time before which frames are left out of the figures
   std::string scriptFile;
   std::string demo;
   std::string item;  // a catalog item to place and light at once (template id)

@@ -44,7 +44,9 @@ nlohmann::json RunStats::toJson(double rssPeakMb) const {
           {"sim_ms", timeFigures(column(frames_, [](const Frame& f) { return f.simMs; }))},
           {"build_ms", timeFigures(column(frames_, [](const Frame& f) { return f.buildMs; }))},
           {"render_ms", timeFigures(column(frames_, [](const Frame& f) { return f.renderMs; }))},
+          {"cpu_ms", timeFigures(column(frames_, [](const Frame& f) { return f.cpuMs; }))},
           {"particles_peak", int64_t(quantileOf(particles, 1.0))},
+          {"particles_median", int64_t(quantileOf(particles, 0.5))},
           {"draw_calls",
            {{"particles", countFigures(column(frames_, [](const Frame& f) { return f.particleDrawCalls; }))},
             {"all", countFigures(column(frames_, [](const Frame& f) { return f.drawCalls; }))}}},
@@ -66,6 +68,12 @@ double RunStats::residentPeakMb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+double RunStats::processCpuMs() {
+  timespec t{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0.0;
+  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 double RunStats::processAgeMs() {

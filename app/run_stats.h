@@ -8,22 +8,29 @@
 namespace fw {
 
 // Frame figures of one run, written as one JSON object at its end (--stats FILE): frame count;
-// simulation, draw-list build and render times (median, 95th percentile, maximum, in ms); the
-// peak of particles drawn; particle and total draw calls (median, maximum); the peak resident
-// memory of the process; the time from the process's start to the end of its first frame.
+// simulation, draw-list build, render and CPU times (median, 95th percentile, maximum, in ms); the
+// particles drawn (median, and the peak); particle and total draw calls (median, maximum); the
+// peak resident memory of the process; the time from the process's start to the end of its
+// first frame. With --stats-from, only the frames from then on count (the first frame's time
+// still does).
 class RunStats {
  public:
   struct Frame {
     double simMs = 0.0;
     double buildMs = 0.0;
     double renderMs = 0.0;
+    double cpuMs = 0.0;  // the process's CPU time over the frame, every thread's (a software rasteriser's too)
     int64_t particles = 0;
     int particleDrawCalls = 0;
     int drawCalls = 0;
   };
   void add(const Frame& f) { frames_.push_back(f); }
   // When the first frame was on screen, in ms since the process started (see processAgeMs).
-  void setFirstFrameMs(double ms) { firstFrameMs_ = ms; }
+  void setFirstFrameMs(double ms) {
+    firstFrameMs_ = ms;
+    firstFrameSet_ = true;
+  }
+  bool hasFirstFrame() const { return firstFrameSet_; }
   size_t frames() const { return frames_.size(); }
   nlohmann::json toJson(double rssPeakMb) const;
   // False, with `error` set, when the file cannot be written.
@@ -35,10 +42,14 @@ class RunStats {
   // has a resolution of one clock tick, 10 ms): exec, dynamic loading and static set-up count.
   // Negative when it cannot be told.
   static double processAgeMs();
+  // CPU time used by every thread of this process so far, in ms: what a frame costs on a
+  // machine busy with other work, where its wall time also counts the waiting.
+  static double processCpuMs();
 
  private:
   std::vector<Frame> frames_;
   double firstFrameMs_ = -1.0;
+  bool firstFrameSet_ = false;
 };
 
 }  // namespace fw

@@ -17,7 +17,7 @@ std::optional<Options> parse(std::vector<std::string> args, std::string& error) 
 TEST(Options, ReadsEveryFlag) {
   std::string error;
   auto o = parse({"--headless", "--size", "640x480", "--seed", "42", "--fixed-dt", "0.02", "--seconds", "3.5",
-                  "--data-dir", "/tmp/u", "--out", "o", "--trace", "t.jsonl", "--stats", "s.json", "--script", "s.json", "--demo", "show",
+                  "--data-dir", "/tmp/u", "--out", "o", "--trace", "t.jsonl", "--stats", "s.json", "--stats-from", "11.5", "--script", "s.json", "--demo", "show",
                   "--capture-fps", "5", "--adaptive-quality", "30", "--test-frame-cost", "40,1.5,3"},
                  error);
   ASSERT_TRUE(o) << error;
@@ -31,6 +31,7 @@ TEST(Options, ReadsEveryFlag) {
   EXPECT_EQ(o->outDir, "o");
   EXPECT_EQ(o->traceFile, "t.jsonl");
   EXPECT_EQ(o->statsFile, "s.json");
+  EXPECT_DOUBLE_EQ(o->statsFrom, 11.5);
   EXPECT_EQ(o->scriptFile, "s.json");
   EXPECT_EQ(o->demo, "show");
   EXPECT_DOUBLE_EQ(o->captureFps, 5.0);
@@ -87,6 +88,8 @@ TEST(Options, BadInputIsRefusedWithAMessage) {
       {{"--test-frame-cost", "40,3,1"}, "--test-frame-cost expects"},
       {{"--test-frame-cost", "nan,0,1"}, "--test-frame-cost expects"},
       {{"--test-frame-cost", "5000,0,1"}, "--test-frame-cost expects"},
+      {{"--stats-from", "5"}, "--stats-from needs --stats FILE"},
+      {{"--stats", "s.json", "--stats-from", "-2"}, "--stats-from expects seconds"},
       {{"--measured-time", "--fixed-dt", "0.02"}, "--measured-time and --fixed-dt cannot be used together"},
       {{"--battery", "FWB1.AA", "--item", "Bengal"}, "--item and --battery cannot be used together"},
       {{"--demo", "show", "--battery", "FWB1.AA"}, "--demo and --battery cannot be used together"},

@@ -17,6 +17,7 @@ RunStats hundredFrames() {
     f.simMs = i;
     f.buildMs = 0.5 * i;
     f.renderMs = 2.0 * i;
+    f.cpuMs = 3.0 * i;
     f.particles = 1000 * i;
     f.particleDrawCalls = i % 10;
     f.drawCalls = 20 + i;
@@ -32,7 +33,8 @@ TEST(RunStats, FiguresAreOrderStatisticsOfEveryFrame) {
     const char* key;
     double median, p95, max;
   };
-  for (const Case& c : {Case{"sim_ms", 50, 95, 100}, Case{"build_ms", 25, 47.5, 50}, Case{"render_ms", 100, 190, 200}}) {
+  for (const Case& c : {Case{"sim_ms", 50, 95, 100}, Case{"build_ms", 25, 47.5, 50}, Case{"render_ms", 100, 190, 200},
+                       Case{"cpu_ms", 150, 285, 300}}) {
     SCOPED_TRACE(c.key);
     EXPECT_DOUBLE_EQ(j[c.key]["median"].get<double>(), c.median);
     EXPECT_DOUBLE_EQ(j[c.key]["p95"].get<double>(), c.p95);
@@ -40,13 +42,14 @@ TEST(RunStats, FiguresAreOrderStatisticsOfEveryFrame) {
     EXPECT_EQ(j[c.key].size(), 3u);
   }
   EXPECT_EQ(j["particles_peak"], 100000);
+  EXPECT_EQ(j["particles_median"], 50000);
   EXPECT_DOUBLE_EQ(j["draw_calls"]["particles"]["median"].get<double>(), 4);
   EXPECT_DOUBLE_EQ(j["draw_calls"]["particles"]["max"].get<double>(), 9);
   EXPECT_DOUBLE_EQ(j["draw_calls"]["all"]["median"].get<double>(), 70);
   EXPECT_DOUBLE_EQ(j["draw_calls"]["all"]["max"].get<double>(), 120);
   EXPECT_DOUBLE_EQ(j["rss_peak_mb"].get<double>(), 123.5);
   EXPECT_TRUE(j["first_frame_ms"].is_null()) << "no first frame was recorded";
-  EXPECT_EQ(j.size(), 8u) << j.dump();
+  EXPECT_EQ(j.size(), 10u) << j.dump();
 
   RunStats started = hundredFrames();
   started.setFirstFrameMs(250.5);
@@ -60,6 +63,14 @@ TEST(RunStats, ProcessAgeIsTakenFromTheProcessStart) {
   ASSERT_GE(first, 0.0);
   EXPECT_LT(first, 24.0 * 3600.0 * 1000.0);
   EXPECT_GE(RunStats::processAgeMs(), first);
+}
+
+// The CPU clock counts work this process does.
+TEST(RunStats, ProcessCpuTimeCountsWork) {
+  const double before = RunStats::processCpuMs();
+  volatile uint64_t sum = 0;
+  for (uint64_t i = 0; i < 50'000'000; ++i) sum = sum + i;
+  EXPECT_GT(RunStats::processCpuMs(), before);
 }
 
 TEST(RunStats, WritesTheFileOrSaysWhyNot) {
