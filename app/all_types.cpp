@@ -38,6 +38,7 @@
 #include "platform/ui/ui_panel_toggle.h"
 #include "platform/ui/ui_row_layout.h"
 #include "shell/pyrotechnics.h"
+#include "shell/quality_button.h"
 #include "shell/scene_loader.h"
 #include "shell/show.h"
 #include "shell/time_scale_button.h"
@@ -88,6 +89,7 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<DemoDirector>();
   r.add<ClipButton>();
   r.add<TimeScaleButton>();
+  r.add<QualityButton>();
   r.add<CatalogPages>();
   r.add<CatalogCaption>();
   r.add<LightHint>();

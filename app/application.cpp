@@ -41,6 +41,7 @@
 #include "shell/catalog_pages.h"
 #include "shell/menu.h"
 #include "shell/pyrotechnics.h"
+#include "shell/quality_button.h"
 
 namespace fw {
 namespace {
@@ -52,6 +53,8 @@ constexpr const char* kConsentDone = "Canvas/ConsentDialog/Panel/Done";
 // The menu's button that opens the battery constructor, and the constructor screen.
 constexpr const char* kConstructorButton = "Canvas/MenuPanel/MrtMenu/Build";
 constexpr const char* kConstructorScreen = "Canvas/ConstructorPanel/Create";
+// What adaptive quality switched on from the menu holds frames to: a phone screen's rate.
+constexpr int kAdaptiveQualityFps = 60;
 
 // --battery: the constructor opens as its button opens it, with the shared battery in it (or
 // the reason it could not be loaded on the screen).
@@ -327,15 +330,20 @@ std::optional<int> Application::start() {
   touch_ = std::make_shared<TouchInput>();
   world.setService(touch_);
   if (!userFolder_.error().empty()) logWarning(userFolder_.error());
-  world.setService(std::make_shared<Preferences>(userFolder_.file("preferences.txt")));
+  auto preferences = std::make_shared<Preferences>(userFolder_.file("preferences.txt"));
+  world.setService(preferences);
   world.setService(std::make_shared<DataFolder>(userFolder_));
   if (o.clipCapture)
     clips_.emplace(world, o.clipDir.empty() ? userFolder_.path() / "clips" : std::filesystem::path(o.clipDir));
   world.setService(std::make_shared<Clipboard>());
-  if (o.adaptiveQuality > 0 || o.qualityLevel >= 0) {
+  // Adaptive quality is on when the command line asks for it, else as the user last chose on
+  // the menu (off by default: the full picture).
+  {
     AdaptiveQuality::Settings settings;
-    settings.targetSeconds = 1.0 / (o.adaptiveQuality > 0 ? o.adaptiveQuality : 60);
+    settings.targetSeconds = 1.0 / (o.adaptiveQuality > 0 ? o.adaptiveQuality : kAdaptiveQualityFps);
     quality_ = std::make_shared<AdaptiveQuality>(settings);
+    quality_->setActive(o.adaptiveQuality > 0 || o.qualityLevel >= 0 ||
+                        preferences->getInt(QualityButton::kPreferenceKey) == 1);
     if (o.qualityLevel >= 0) quality_->pin(AdaptiveQuality::kLevels - 1 - o.qualityLevel);
     world.setService(quality_);
     particleBudget_ = std::make_shared<ParticleBudget>();
@@ -589,7 +597,7 @@ std::optional<int> Application::frame(double measured) {
   }
   touch_->setTouches(tracker_.frame());
   touch_->setWheel(tracker_.takeWheel());
-  if (quality_) adaptQuality(measured);
+  adaptQuality(measured);
   const auto stepStart = std::chrono::steady_clock::now();
   const double cpuAtStart = options_.statsFile.empty() ? 0.0 : RunStats::processCpuMs();
   world.step(measured);
@@ -608,7 +616,7 @@ std::optional<int> Application::frame(double measured) {
   frameCaptured_ = false;
   const bool keep = recorder_.wantsFrame(world.clock().unscaledTime());
   const bool keepingClips = clips_ && clips_->keeping();
-  if (!context_->headless() || !options_.statsFile.empty() || keepingClips || quality_ || keep) {
+  if (!context_->headless() || !options_.statsFile.empty() || keepingClips || quality_->active() || keep) {
     renderFrame();
     const FrameStats drawn = renderer_->stats();
     frameFigures_.particles = drawn.particles;
@@ -652,12 +660,15 @@ std::optional<int> Application::frame(double measured) {
 // renderer before this frame is stepped and drawn. Traced on each change and twice a second.
 void Application::adaptQuality(double measured) {
   AdaptiveQuality& q = *quality_;
+  // Switched off, the full picture is set once and left alone.
+  if (!q.active() && !qualityApplied_) return;
+  qualityApplied_ = q.active();
   q.addFrame(measured);
   const QualityKnobs& k = q.knobs();
   particleBudget_->share = k.particleBudget;
   if (renderer_) renderer_->setQuality({k.renderScale, k.bloom});
   const double now = world_.clock().unscaledTime();
-  if (world_.tracing() && (q.changed() || now - qualityTracedAt_ >= 0.5)) {
+  if (world_.tracing() && q.active() && (q.changed() || now - qualityTracedAt_ >= 0.5)) {
     qualityTracedAt_ = now;
     world_.trace("quality", {{"level", q.shownLevel()},
                              {"changed", q.changed()},

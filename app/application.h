@@ -145,11 +145,12 @@ class Application {
   std::function<std::string()> clipHandler_;  // until the clips are set up
   std::optional<ClipCapture> clips_;
   std::function<void(const std::vector<float>&)> soundOutput_;
-  // With --adaptive-quality: the controller (a world service, for the frame-rate readout) and
-  // the share of particle births it leaves.
+  // Adaptive quality (on with --adaptive-quality or the menu's setting): the controller (a world
+  // service, for the frame-rate readout and the menu) and the share of particle births it leaves.
   std::shared_ptr<AdaptiveQuality> quality_;
   std::shared_ptr<ParticleBudget> particleBudget_;
   double qualityTracedAt_ = -1.0;
+  bool qualityApplied_ = false;  // the knobs were last set by an active controller
   void adaptQuality(double measured);
 };
 

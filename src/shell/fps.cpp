@@ -40,7 +40,7 @@ void FPS::update() {
   if (UiText* label = text.get()) {
     label->text = std::to_string(avgFrameRate) + " FPS";
     // Under adaptive quality, its level too (the highest is full quality).
-    if (const AdaptiveQuality* quality = world().service<AdaptiveQuality>())
+    if (const AdaptiveQuality* quality = world().service<AdaptiveQuality>(); quality && quality->active())
       label->text += "  Q" + std::to_string(quality->shownLevel());
   }
 }

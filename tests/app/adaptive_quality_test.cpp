@@ -127,5 +127,82 @@ TEST(AdaptiveQualityRun, GivesWayUnderLoadAndComesBackWhenItEnds) {
   EXPECT_NE(readoutAt(trace, "restored").find("Q5"), std::string::npos) << readoutAt(trace, "restored");
 }
 
+// The menu's quality setting, over three starts sharing one user folder: off by default (no
+// controller at work, the readout without a level); a tap switches adaptive quality on at once
+// and the next start begins with it; a tap there switches it off again, for good.
+TEST(AdaptiveQualityRun, TheMenuSettingSwitchesItAndIsKeptForTheNextStart) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("fw_quality_setting_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  constexpr double kTapAt = 1.9;
+  struct Start {
+    std::vector<nlohmann::json> quality;  // the controller's records
+    std::string labelBefore, labelAfter, readoutBefore, readoutAfter;
+    double firstRecordAt = -1.0, lastRecordAt = -1.0;
+  };
+  auto start = [&](bool tap) {
+    nlohmann::json script = nlohmann::json::array({
+        {{"at", 1.7}, {"do", "layout"}, {"name", "before"}},
+        {{"at", 2.3}, {"do", "layout"}, {"name", "after"}},
+    });
+    if (tap) script.push_back({{"at", kTapAt}, {"do", "tapNode"}, {"path", "Canvas/MenuPanel/MainMenu/Quality"}});
+    std::ofstream(dir / "script.json") << script.dump();
+    Options o;
+    o.headless = true;
+    o.width = 270;
+    o.height = 480;
+    o.seed = 5;
+    o.fixedDt = 1.0 / 30.0;
+    o.seconds = 2.4;
+    o.noAds = true;
+    o.traceFile = (dir / "trace.jsonl").string();
+    o.dataDir = (dir / "user").string();
+    o.scriptFile = (dir / "script.json").string();
+    EXPECT_EQ(runApplication(o), 0);
+    Start r;
+    std::ifstream in(dir / "trace.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      const nlohmann::json e = nlohmann::json::parse(line);
+      const std::string event = e.value("event", "");
+      if (event == "quality") {
+        if (r.quality.empty()) r.firstRecordAt = e["t"];
+        r.lastRecordAt = e["t"];
+        r.quality.push_back(e);
+      }
+      if (event != "ui_layout") continue;
+      const bool before = e["name"] == "before";
+      for (const auto& el : e["elements"]) {
+        const std::string text = el.value("text", "");
+        if (text.find("FPS") != std::string::npos) (before ? r.readoutBefore : r.readoutAfter) = text;
+        if (text.rfind("QUALITY: ", 0) == 0) (before ? r.labelBefore : r.labelAfter) = text;
+      }
+    }
+    return r;
+  };
+
+  const Start first = start(true);
+  EXPECT_EQ(first.labelBefore, "QUALITY: FULL") << "off by default";
+  EXPECT_EQ(first.readoutBefore.find(" Q"), std::string::npos) << first.readoutBefore;
+  EXPECT_EQ(first.labelAfter, "QUALITY: AUTO");
+  EXPECT_NE(first.readoutAfter.find(" Q"), std::string::npos) << first.readoutAfter;
+  ASSERT_FALSE(first.quality.empty());
+  EXPECT_GE(first.firstRecordAt, kTapAt) << "the controller works only once switched on";
+
+  const Start second = start(true);
+  EXPECT_EQ(second.labelBefore, "QUALITY: AUTO") << "kept from the last start";
+  EXPECT_NE(second.readoutBefore.find(" Q"), std::string::npos) << second.readoutBefore;
+  ASSERT_FALSE(second.quality.empty());
+  EXPECT_LT(second.firstRecordAt, 0.5);
+  EXPECT_LE(second.lastRecordAt, kTapAt) << "switched off by the tap";
+  EXPECT_EQ(second.labelAfter, "QUALITY: FULL");
+  EXPECT_EQ(second.readoutAfter.find(" Q"), std::string::npos) << second.readoutAfter;
+
+  const Start third = start(false);
+  EXPECT_EQ(third.labelBefore, "QUALITY: FULL");
+  EXPECT_TRUE(third.quality.empty());
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace fw

@@ -97,6 +97,14 @@ def label(name, amin, pos, size, s, font, color=(1, 1, 1, 1), bold=False, wide=N
     return n
 
 
+# The quality setting beside the privacy button: each tap switches between adaptive quality
+# ("AUTO") and the full picture; the label says which is in force.
+QUALITY = "Canvas/MenuPanel/MainMenu/Quality"
+quality_button = button("Quality", (230, 120), (420, 100), "QUALITY: FULL", [call(QUALITY, "QualityButton", "Toggle")],
+                        amin=(0.5, 0), color=(0.1, 0.12, 0.22, 0.8), label_size=38,
+                        wide=((0.5, 0), None, (230, 100), (420, 100)))
+quality_button["components"].append({"type": "QualityButton", "Label": {"node": QUALITY + "/Label"}})
+
 pages_single = (len(SINGLE) + 5) // 6
 pages_bat = (len(BATTERIES) + 5) // 6
 catalog = SINGLE + [""] * (pages_single * 6 - len(SINGLE)) + BATTERIES
@@ -121,8 +129,9 @@ menu_panel = {"name": "MenuPanel", "components": [stretch(), image(None, (0.0, 0
                wide=(C, None, (-370, -220), (700, 160))),
         button("Exit", (0, -340), (700, 160), "EXIT", [call("Menu", "Menu", "ExitApp")], color=(0.3, 0.1, 0.14, 0.9),
                wide=(C, None, (370, -220), (700, 160)), back=True),
-        button("Privacy", (0, 120), (420, 100), "PRIVACY", [call("Ads", "EmAds", "ShowGdpr")], amin=(0.5, 0),
-               color=(0.1, 0.12, 0.22, 0.8), label_size=38, wide=((0.5, 0), None, (0, 100), (420, 100))),
+        button("Privacy", (-230, 120), (420, 100), "PRIVACY", [call("Ads", "EmAds", "ShowGdpr")], amin=(0.5, 0),
+               color=(0.1, 0.12, 0.22, 0.8), label_size=38, wide=((0.5, 0), None, (-230, 100), (420, 100))),
+        quality_button,
     ]},
     {"name": "Catalog", "active": False, "components": [stretch()], "children": [
         label("Header", (0.5, 1), (0, -110), (640, 90), "SINGLE ITEMS", 64, bold=True,

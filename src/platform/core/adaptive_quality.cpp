@@ -53,7 +53,20 @@ void AdaptiveQuality::pin(int level) {
   clearWindow();
 }
 
+void AdaptiveQuality::setActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  level_ = 0;
+  knobs_ = levelKnobs(0);
+  pinned_ = false;
+  raiseAfter_ = settings_.raiseAfter;
+  sinceRaise_ = 1e9;
+  sinceLowering_ = 0.0;
+  clearWindow();
+}
+
 void AdaptiveQuality::addFrame(double seconds) {
+  if (!active_) return;
   const Settings& s = settings_;
   const double frame = std::clamp(seconds, 0.0, s.targetSeconds * kLongestFrameInTargets);
   changed_ = false;

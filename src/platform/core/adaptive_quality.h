@@ -46,6 +46,11 @@ class AdaptiveQuality {
   void pin(int level);
   bool pinned() const { return pinned_; }
 
+  // Switched off (the user's "full quality" setting) it keeps full quality whatever the frames
+  // take, at once; switched on again it starts from full quality with a fresh judgement.
+  void setActive(bool active);
+  bool active() const { return active_; }
+
   // One frame of `seconds` (what it took); moves the level and the knobs.
   void addFrame(double seconds);
 
@@ -70,6 +75,7 @@ class AdaptiveQuality {
   QualityKnobs knobs_;
   bool changed_ = false;
   bool pinned_ = false;
+  bool active_ = true;
   // Frame times since the last change, as a ring covering the window.
   static constexpr size_t kMaxFrames = 1024;
   std::array<float, kMaxFrames> frames_{};

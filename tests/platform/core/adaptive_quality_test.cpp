@@ -128,6 +128,35 @@ TEST(AdaptiveQuality, APinnedLevelStaysWhateverTheFramesTake) {
   }
 }
 
+// Switched off under load it goes back to full quality at once and stays there; switched on
+// again it judges afresh from full quality, and drops as quickly as the first time.
+TEST(AdaptiveQuality, SwitchedOffItKeepsFullQuality) {
+  AdaptiveQuality q;
+  const auto slow = [](int, double) { return kTarget * 3.0; };
+  const QualityRun loaded = drive(q, slow, 10.0);
+  ASSERT_EQ(loaded.finalLevel, AdaptiveQuality::kLevels - 1);
+  q.setActive(false);
+  EXPECT_FALSE(q.active());
+  EXPECT_EQ(q.level(), 0);
+  EXPECT_EQ(q.knobs(), AdaptiveQuality::levelKnobs(0)) << "at once";
+  const QualityRun off = drive(q, slow, 10.0);
+  EXPECT_TRUE(off.levels.empty());
+  EXPECT_EQ(off.finalKnobs, AdaptiveQuality::levelKnobs(0));
+
+  q.setActive(true);
+  const QualityRun again = drive(q, slow, 10.0);
+  ASSERT_FALSE(again.levels.empty());
+  EXPECT_EQ(again.levels.front(), 1);
+  EXPECT_EQ(again.changedAt.front(), loaded.changedAt.front());
+  EXPECT_EQ(again.finalLevel, AdaptiveQuality::kLevels - 1);
+
+  // A pinned level is let go by switching off.
+  q.pin(3);
+  q.setActive(false);
+  EXPECT_FALSE(q.pinned());
+  EXPECT_EQ(q.knobs(), AdaptiveQuality::levelKnobs(0));
+}
+
 TEST(AdaptiveQuality, KnobsGlideInsteadOfJumping) {
   AdaptiveQuality q;
   const QualityRun r = drive(q, [](int, double t) { return t < 8.0 ? kTarget * 3.0 : kTarget * 0.5; }, 30.0);
