@@ -1,8 +1,8 @@
 // What every catalog item sounds like, recorded offline as a user would hear it: the menu places
 // the item with its camera framing, a tap lights it, the loopback device renders the sound.
 // Bursts and bangs are louder than launches, launches louder than fuses; a steady roar lasts as
-// long as its effect; nothing reaches full scale; and the night is never dead silent, not even
-// once the item is done.
+// long as its effect; a fuse hisses clearly over the night's ambience; nothing reaches full
+// scale; and the night is never dead silent, not even once the item is done.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,10 +103,16 @@ TEST_P(ItemSound, BangsOverLaunchesOverFusesNoClippingNoSilence) {
   // Each sound's level is read from its own stretch of the recording, which starts a frame
   // before the frame that played it (a frame's sound is rendered over that frame).
   std::vector<double> fuses, launches, bangs;
+  double fuseRms = -200.0;  // of the first fuse's first second, ambience and all
   for (const auto& e : cw.trace.of("sound")) {
     const double t = e["t"].get<double>() - GameWorld::kDt;
     switch (kindOf(e["clip"])) {
-      case Kind::Fuse: fuses.push_back(peakIn(pcm, t, 1.0)); break;
+      case Kind::Fuse:
+        if (fuses.empty())
+          fuseRms = rmsIn(pcm, size_t(std::max(0.0, t) * kAudioSampleRate) * 2,
+                          std::min(pcm.size(), size_t((t + 1.0) * kAudioSampleRate) * 2));
+        fuses.push_back(peakIn(pcm, t, 1.0));
+        break;
       case Kind::Launch: launches.push_back(peakIn(pcm, t, 0.35)); break;
       case Kind::Bang: bangs.push_back(peakIn(pcm, t, 0.6)); break;
       case Kind::Ambience: break;
@@ -157,6 +163,10 @@ TEST_P(ItemSound, BangsOverLaunchesOverFusesNoClippingNoSilence) {
   for (size_t at = size_t(0.6 * kAudioSampleRate) * 2; at + half <= pcm.size(); at += half)
     quietest = std::min(quietest, rmsIn(pcm, at, at + half));
   EXPECT_GT(quietest, -60.0) << "the quietest half second";
+  // The night's ambience is the quietest stretch; a burning fuse stands clearly over it.
+  if (item.fuse) {
+    EXPECT_GE(fuseRms - quietest, 6.0) << "fuse " << fuseRms << " dBFS RMS over a night of " << quietest;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
