@@ -11,6 +11,7 @@
 #include "platform/graphics/camera_trace.h"
 #include "platform/render/draw_list.h"
 #include "camera/director_camera.h"
+#include "constructor/create.h"
 #include "shell/menu.h"
 #include "shell/show.h"
 
@@ -210,6 +211,32 @@ TEST(ItemFraming, SpinningFirecrackerBangsInsideTheFrameWhereverItDrifts) {
       }
       EXPECT_GT(bangs, 0);
     }
+}
+
+// The constructed battery fans its tubes out and its shells curve at random on the way up: with
+// every charge flying its longest, whatever the curves, on the narrowest screen each burst still
+// lies wholly inside the frame.
+TEST(ItemFraming, ConstructedBatteryBurstsFitTheFrameWhicheverWayTheShellsCurve) {
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    MainScene scene("framing_battery", kShapes[0], seed);
+    ASSERT_NE(scene.menu, nullptr);
+    Create* screen = nullptr;  // hidden in its panel until the user opens it
+    for (Create* c : scene.cw.world.componentsOf<Create>())
+      if (!c->node().isTemplate()) screen = c;
+    ASSERT_NE(screen, nullptr);
+    for (ChargeRow& row : screen->ZaradsArray) row[4] = 30;  // 3.0 s, the longest flight
+    int index = -1;
+    for (size_t i = 0; i < scene.menu->PyroList.size(); ++i)
+      if (scene.menu->PyroList[i] && scene.menu->PyroList[i]->node().name() == "CreateMrt") index = int(i);
+    ASSERT_GE(index, 0);
+    scene.menu->CreatePyro(index);
+    const glm::vec3 itemAt = scene.menu->PyroObj->node().position();
+    scene.cw.steps(1);
+    scene.menu->PyroObj->activ = true;
+    scene.cw.runSeconds(10);
+    expectEverythingInView(scene.cw.trace.entries, {itemAt}, float(kShapes[0].width) / float(kShapes[0].height));
+  }
 }
 
 // The built-in night show's fixed camera: on every shape, the tallest and narrowest included,
