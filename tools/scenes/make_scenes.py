@@ -251,9 +251,10 @@ main = {"scene": 1, "nodes": [
                                      "ButtonPrefab": {"template": "ShowButton"},
                                      "ScrollContent": {"node": "Canvas/ShowPanel/Strip/Content"}}]},
     {"name": "Ads", "components": [{"type": "EmAds"}]},
-    # A quiet night under everything, so the end of an item is not dead silence.
+    # A quiet night under everything, so the end of an item is not dead silence; quiet enough
+    # that a burning fuse stands out over it.
     {"name": "Night", "components": [{"type": "SoundSource", "clip": "night_ambience", "loop": True,
-                                      "playOnAwake": True, "spatialBlend": 0, "volume": 1}]},
+                                      "playOnAwake": True, "spatialBlend": 0, "volume": 0.5}]},
 ]}
 
 loader = {"scene": 0, "nodes": [
