@@ -2,8 +2,9 @@
 // the machine has (Mesa's software rasteriser on a machine without a GPU): nine CakeFinale in
 // show mode at their particle peak, the world's step, the draw-list build and the drawing with
 // the renderer waiting for each pass, so that the counters say where the frame goes: sky,
-// ground, meshes (with decals), particles, post (bloom and tone mapping), ui, in ms per frame.
-// Also draw calls (all and particles) and particles drawn.
+// ground, meshes (with decals), particles, post (bloom and tone mapping), ui, in ms per frame;
+// each also as `<pass>_cpu_ms`, the processor time of all threads during the pass (the
+// rasteriser's workers included), which a loaded machine blurs less. Also draw calls (all and particles) and particles drawn.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -49,7 +50,7 @@ void BM_SoftwareFrameNineCakesAtPeak(benchmark::State& state) {
   field.build();
   renderer->render(field.list(), 720, 1280);  // textures and programs made before timing
 
-  std::map<std::string, double> passMs;
+  std::map<std::string, double> passMs, passCpuMs;
   double frameMs = 0.0;
   int64_t frames = 0, drawCalls = 0, particleDrawCalls = 0, particles = 0;
   for (auto _ : state) {
@@ -60,7 +61,10 @@ void BM_SoftwareFrameNineCakesAtPeak(benchmark::State& state) {
     context->present();
     frameMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const FrameStats st = renderer->stats();
-    for (int i = 0; i < st.passCount; ++i) passMs[st.passes[i].name] += st.passes[i].milliseconds;
+    for (int i = 0; i < st.passCount; ++i) {
+      passMs[st.passes[i].name] += st.passes[i].milliseconds;
+      passCpuMs[st.passes[i].name] += st.passes[i].cpuMilliseconds;
+    }
     drawCalls += st.drawCalls;
     particleDrawCalls += st.particleDrawCalls;
     particles += st.particles;
@@ -68,6 +72,7 @@ void BM_SoftwareFrameNineCakesAtPeak(benchmark::State& state) {
   }
   const double n = double(std::max<int64_t>(1, frames));
   for (const auto& [name, ms] : passMs) state.counters[name + "_ms"] = ms / n;
+  for (const auto& [name, ms] : passCpuMs) state.counters[name + "_cpu_ms"] = ms / n;
   state.counters["frame_ms"] = frameMs / n;
   state.counters["draw_calls"] = double(drawCalls) / n;
   state.counters["particle_draw_calls"] = double(particleDrawCalls) / n;

@@ -29,10 +29,13 @@ struct RendererOptions {
   bool timePasses = false;
 };
 
-// Wall time of one pass of a frame, when the renderer times its passes.
+// Time of one pass of a frame, when the renderer times its passes.
 struct PassTime {
   const char* name = "";
   double milliseconds = 0.0;
+  // Processor time of all the process's threads meanwhile (a software rasteriser's workers
+  // included): the work of the pass, which a loaded machine blurs less than the wall time.
+  double cpuMilliseconds = 0.0;
 };
 
 struct FrameStats {

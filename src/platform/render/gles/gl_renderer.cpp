@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/render/gles/gl_passes.h"
 #include "platform/render/gles/gl_readback.h"
@@ -67,17 +68,21 @@ class GlRenderer final : public Renderer {
     // FW_RENDER_PROFILE=1 waits for the GPU after each pass and logs where the time went.
     static const bool profile = std::getenv("FW_RENDER_PROFILE") != nullptr;
     auto mark = std::chrono::steady_clock::now();
+    std::clock_t cpuMark = std::clock();
     std::string profileLine;
     auto lap = [&](const char* pass) {
       if (!profile && !timePasses_) return;
       glFinish();
       const auto now = std::chrono::steady_clock::now();
+      const std::clock_t cpuNow = std::clock();
       const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
-      if (stats_.passCount < FrameStats::kMaxPasses) stats_.passes[stats_.passCount++] = {pass, ms};
-      char buf[64];
-      std::snprintf(buf, sizeof buf, " %s %.1f", pass, ms);
+      const double cpuMs = 1000.0 * double(cpuNow - cpuMark) / CLOCKS_PER_SEC;
+      if (stats_.passCount < FrameStats::kMaxPasses) stats_.passes[stats_.passCount++] = {pass, ms, cpuMs};
+      char buf[80];
+      std::snprintf(buf, sizeof buf, " %s %.1f (cpu %.1f)", pass, ms, cpuMs);
       if (profile) profileLine += buf;
       mark = now;
+      cpuMark = cpuNow;
     };
     const FrameUniforms frame = frameUniforms(list, sceneW, sceneH, float(sceneH) / float(height));
     glBindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
