@@ -1,4 +1,4 @@
-// The GL ES 3.0 renderer: runs the passes of a frame in order (sky, ground, decals, meshes
+// The GL ES 3.0 renderer: runs the passes of a frame in order (ground, sky, decals, meshes
 // into the HDR target; depth copy; particles; bloom and tone mapping into the context's
 // framebuffer; UI) and reads frames back.
 #include <algorithm>
@@ -98,10 +98,11 @@ class GlRenderer final : public Renderer {
     // Outward faces (mesh_data.h) wind clockwise on screen: the world is left-handed.
     glFrontFace(GL_CW);
     lap("setup");
-    if (list.drawSky) scene_.drawSky(pc);
-    lap("sky");
+    // The ground first: the sky is then shaded only where no ground covers it.
     if (list.drawGround) scene_.drawGround(pc);
     lap("ground");
+    if (list.drawSky) scene_.drawSky(pc);
+    lap("sky");
     scene_.drawDecals(pc);
     scene_.drawMeshes(pc);
     lap("meshes");

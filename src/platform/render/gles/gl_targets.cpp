@@ -79,8 +79,6 @@ bool FrameTargets::ensure(int width, int height) {
     w = std::max(1, w / 2);
     h = std::max(1, h / 2);
   }
-  for (int i = 0; i + 1 < static_cast<int>(down_.size()); ++i)
-    up_.push_back(makeColorTarget(down_[i].width, down_[i].height, 0));
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return ok && checkErrors("creating render targets");
 }
@@ -93,9 +91,7 @@ void FrameTargets::release() {
   };
   drop(scene_);
   for (Target& t : down_) drop(t);
-  for (Target& t : up_) drop(t);
   down_.clear();
-  up_.clear();
   if (sceneDepth_) glDeleteTextures(1, &sceneDepth_);
   if (depthCopy_) glDeleteTextures(1, &depthCopy_);
   if (depthCopyFbo_) glDeleteFramebuffers(1, &depthCopyFbo_);

@@ -1,7 +1,7 @@
 #pragma once
 // The offscreen targets of a frame, remade when the size changes: the HDR scene (RGBA16F
 // colour and a depth texture), a copy of the depth for soft particles, and the bloom chain
-// (halving levels down, doubling levels back up).
+// (halving levels, which the way back up blends onto).
 #include <vector>
 
 #include "platform/render/gles/gl_api.h"
@@ -34,8 +34,6 @@ class FrameTargets {
   GLuint depthCopy() const { return depthCopy_; }
   int bloomLevels() const { return static_cast<int>(down_.size()); }
   const Target& down(int i) const { return down_[i]; }
-  // up(i) for i < levels - 1; the smallest level's up is its down.
-  const Target& up(int i) const { return i + 1 < bloomLevels() ? up_[i] : down_[i]; }
   bool floatColor() const { return floatColor_; }
 
  private:
@@ -48,7 +46,7 @@ class FrameTargets {
   int width_ = 0, height_ = 0;
   Target scene_;
   GLuint sceneDepth_ = 0, depthCopyFbo_ = 0, depthCopy_ = 0;
-  std::vector<Target> down_, up_;
+  std::vector<Target> down_;
 };
 
 }  // namespace fw::gl

@@ -1,5 +1,5 @@
-// Bloom (bright pass, halving blurs, doubling tents) and the tone-mapped composite into the
-// output framebuffer.
+// Bloom (bright pass, halving blurs, doubling tents added back up the same levels) and the
+// tone-mapped composite into the output framebuffer.
 #include <string>
 
 #include "platform/render/gles/gl_passes.h"
@@ -66,17 +66,20 @@ void PostPass::draw(PassContext& pc, const FrameTargets& targets, GLuint output,
       bindTexture(0, src.color);
       fullscreen(targets.down(i));
     }
+    // Each level, from the second smallest up, gets the tent of the level below it added
+    // onto its own blur; the largest then holds the whole bloom.
     up_.use();
     up_.set("uSmaller", 0);
-    up_.set("uSame", 1);
     up_.set("uScatter", kScatter);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
     for (int i = levels - 2; i >= 0; --i) {
-      const Target& smaller = targets.up(i + 1);
+      const Target& smaller = targets.down(i + 1);
       up_.set("uTexel", glm::vec2(1.0f / smaller.width, 1.0f / smaller.height));
       bindTexture(0, smaller.color);
-      bindTexture(1, targets.down(i).color);
-      fullscreen(targets.up(i));
+      fullscreen(targets.down(i));
     }
+    glDisable(GL_BLEND);
   }
   composite_.use();
   composite_.set("uHdr", 0);
@@ -84,7 +87,7 @@ void PostPass::draw(PassContext& pc, const FrameTargets& targets, GLuint output,
   composite_.set("uBloomStrength", doBloom ? bloom * kStrength : 0.0f);
   composite_.set("uExposure", pc.list.environment.exposure);
   bindTexture(0, targets.scene().color);
-  bindTexture(1, doBloom ? targets.up(0).color : targets.scene().color);
+  bindTexture(1, doBloom ? targets.down(0).color : targets.scene().color);
   glBindFramebuffer(GL_FRAMEBUFFER, output);
   glViewport(0, 0, width, height);
   glDrawArrays(GL_TRIANGLES, 0, 3);

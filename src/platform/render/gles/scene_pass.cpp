@@ -37,7 +37,9 @@ bool ScenePass::init() {
 }
 
 void ScenePass::drawSky(PassContext& pc) {
-  glDisable(GL_DEPTH_TEST);
+  // At the far plane: it passes only where the depth is still clear.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);

@@ -54,13 +54,12 @@ void main() {
 }
 )GLSL";
 
-// Doubling steps: a 3 x 3 tent over the smaller level, added to this level's own blur, so
-// the wide levels give the big soft halo and the narrow ones the tight glow.
+// Doubling steps: a 3 x 3 tent over the smaller level, added (by blending) onto this level's
+// own blur, so the wide levels give the big soft halo and the narrow ones the tight glow.
 const char* const kBloomUpFs = R"GLSL(
 in vec2 vUv;
 out vec4 oColor;
 uniform sampler2D uSmaller;
-uniform sampler2D uSame;
 uniform vec2 uTexel;  // of the smaller level
 uniform float uScatter;
 vec3 tent(sampler2D t, vec2 uv, vec2 o) {
@@ -72,7 +71,7 @@ vec3 tent(sampler2D t, vec2 uv, vec2 o) {
   return s / 16.0;
 }
 void main() {
-  oColor = vec4(texture(uSame, vUv).rgb + tent(uSmaller, vUv, uTexel) * uScatter, 1.0);
+  oColor = vec4(tent(uSmaller, vUv, uTexel) * uScatter, 0.0);
 }
 )GLSL";
 

@@ -11,7 +11,7 @@ void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
   vec3 viewRay = vec3(p.x * uLens.x, p.y * uLens.y, -1.0);  // the camera looks along -Z
   vRay = transpose(mat3(uView)) * viewRay;
-  gl_Position = vec4(p, 1.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane, behind everything else
 }
 )GLSL";
 
