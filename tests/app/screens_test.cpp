@@ -206,6 +206,18 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
   EXPECT_EQ((*empty)["text"], "No presets yet");
   EXPECT_TRUE(Box::of((*empty)["shown"]).within(Box::of((*element(layouts.at("no presets"), "Save/List"))["shown"]), 0.0f));
   EXPECT_FALSE(element(layouts.at("presets"), "Save/List/Empty"));
+  // The consent text and a house card's body are broken into lines by their width on screen:
+  // they fill their rectangle's width on every shape, held sideways too, and stay inside it.
+  for (const auto& [screen, path] : std::map<std::string, std::string>{{"consent", "ConsentDialog/Panel/Text"},
+                                                                       {"house ad", "HouseAdCard/Panel/Body"}}) {
+    ASSERT_TRUE(layouts.count(screen)) << "no layout of " << screen;
+    const nlohmann::json* e = element(layouts.at(screen), path);
+    ASSERT_TRUE(e) << screen << ": " << path << " is not shown";
+    const Box rect = Box::of((*e)["rect"]), text = Box::of((*e)["textBox"]);
+    EXPECT_GE(text.x1 - text.x0, 0.8f * (rect.x1 - rect.x0)) << screen << ": the lines of " << path << " fill "
+                                                              << text.x1 - text.x0 << " of " << rect.x1 - rect.x0;
+    EXPECT_TRUE(text.within(rect, 1.0f)) << screen << ": the text of " << path << " runs out of its rectangle";
+  }
   // The preset panel's buttons and texts keep clear of its rounded corners: a margin of 2% of its width.
   for (const char* screen : {"no presets", "presets"}) {
     const Box panel = Box::of((*element(layouts.at(screen), "Main/Save/Background"))["shown"]);

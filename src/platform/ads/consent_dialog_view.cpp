@@ -1,8 +1,5 @@
 #include "platform/ads/consent_dialog_view.h"
 
-#include <algorithm>
-
-#include "platform/ads/word_wrap.h"
 #include "platform/scene/node.h"
 
 namespace fw {
@@ -19,12 +16,11 @@ void ConsentDialogView::reflect(TypeBuilder<ConsentDialogView>& t) {
   t.field("TrackOnColor", &ConsentDialogView::TrackOnColor);
   t.field("TrackOffColor", &ConsentDialogView::TrackOffColor);
   t.field("KnobTravel", &ConsentDialogView::KnobTravel);
-  t.field("TextLineLength", &ConsentDialogView::TextLineLength);
 }
 
 void ConsentDialogView::present(const ConsentSection& section, bool showPrivacyLink) {
   if (UiText* h = Heading.get()) h->text = section.heading;
-  if (UiText* t = Text.get()) t->text = wrapWords(section.text, size_t(std::max(TextLineLength, 1)));
+  if (UiText* t = Text.get()) t->text = section.text;
   if (UiButton* link = PrivacyLink.get()) link->node().setActive(showPrivacyLink);
   setToggle(section.initiallyOn);
 }

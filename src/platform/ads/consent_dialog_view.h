@@ -25,7 +25,6 @@ class ConsentDialogView : public Component {
   glm::vec4 TrackOnColor{0.25f, 0.75f, 0.45f, 1.0f};
   glm::vec4 TrackOffColor{0.35f, 0.37f, 0.45f, 1.0f};
   float KnobTravel = 50.0f;  // the knob's x offset from the track's centre
-  int TextLineLength = 34;   // characters per line of the section text
 
   void present(const ConsentSection& section, bool showPrivacyLink);
   bool toggleOn() const { return on_; }

@@ -1,8 +1,5 @@
 #include "platform/ads/house_ad_view.h"
 
-#include <algorithm>
-
-#include "platform/ads/word_wrap.h"
 #include "platform/scene/node.h"
 
 namespace fw {
@@ -16,7 +13,6 @@ void HouseAdView::reflect(TypeBuilder<HouseAdView>& t) {
   t.field("Body", &HouseAdView::Body);
   t.field("Close", &HouseAdView::Close);
   t.field("CloseDelay", &HouseAdView::CloseDelay);
-  t.field("BodyLineLength", &HouseAdView::BodyLineLength);
 }
 
 void HouseAdView::present(const HouseCard& card) {
@@ -31,7 +27,7 @@ void HouseAdView::present(const HouseCard& card) {
     h->color = card.headlineColor;
   }
   if (UiText* b = Body.get()) {
-    b->text = wrapWords(card.text, size_t(std::max(BodyLineLength, 1)));
+    b->text = card.text;
     b->color = card.textColor;
   }
   if (UiButton* c = Close.get()) c->node().setActive(CloseDelay <= 0.0f);

@@ -19,7 +19,6 @@ class HouseAdView : public Component {
   Ref<UiText> Body;
   Ref<UiButton> Close;
   float CloseDelay = 1.5f;
-  int BodyLineLength = 28;  // characters per line of the body text
 
   void present(const HouseCard& card);
   float shownFor() const { return shownFor_; }
