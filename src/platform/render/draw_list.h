@@ -68,11 +68,11 @@ struct ParticleInstance {
   glm::vec4 color;     // linear RGBA, may exceed 1 for HDR glow
   float frame;         // texture-sheet frame index
   // Filled in by the renderer from the instance's batch, so that batches which differ only
-  // in these can share one draw: stretched length scale (negative: camera facing) and the
-  // texture sheet's columns and rows.
+  // in these can share one draw: stretched length scale (negative: camera facing), the
+  // texture sheet's grid (columns + 256 * rows) and the batch's light list in its draw.
   float stretch;
-  float sheetColumns;
-  float sheetRows;
+  float sheet;
+  float lightList;
 };
 static_assert(sizeof(ParticleInstance) == 64, "instance layout is uploaded as is");
 

@@ -178,8 +178,8 @@ TEST(ParticleModules, RendererSettingsReachTheBatch) {
     EXPECT_FLOAT_EQ(in.rotation, 45.0f);
     // Every byte is written (the storage is not zeroed first); the renderer sets these.
     EXPECT_EQ(in.stretch, 0.0f);
-    EXPECT_EQ(in.sheetColumns, 0.0f);
-    EXPECT_EQ(in.sheetRows, 0.0f);
+    EXPECT_EQ(in.sheet, 0.0f);
+    EXPECT_EQ(in.lightList, 0.0f);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/render/gles/gl_targets.h"
 #include "platform/render/gles/gl_textures.h"
 #include "platform/render/light_select.h"
+#include "platform/render/particle_light_table.h"
 #include "platform/render/renderer.h"
 
 namespace fw::gl {
@@ -64,13 +65,16 @@ class ParticlePass {
   std::vector<Entry> additive_, alpha_;
   std::vector<std::pair<float, uint32_t>> order_;
   std::vector<const ParticleBatch*> states_;  // the distinct additive states of a frame
-  // One draw per run of instances that share texture, blending, softness and lights.
+  // One draw per run of instances that share texture, blending and softness and, lit, whose
+  // lights fit one table.
   struct Draw {
     const ParticleBatch* state;
     size_t first, count;
-    LightSet lights;
+    int table;  // into tables_, lit draws only
   };
   std::vector<Draw> draws_;
+  std::vector<ParticleLightTable> tables_;
+  size_t tablesUsed_ = 0;
 };
 
 // Bloom and tone mapping into the output framebuffer (post_pass.cpp).

@@ -4,6 +4,7 @@
 // Depth test on, depth write off; soft edges where particles meet the scene.
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 #include "platform/render/gles/gl_passes.h"
 #include "platform/render/gles/shader_sources.h"
@@ -19,7 +20,10 @@ ParticlePass::~ParticlePass() {
 bool ParticlePass::init() {
   using namespace shaders;
   const std::string common(kCommon);
-  const bool ok = program_.build("particles", common + kLighting + kSky + kParticleVs, common + kParticleFs);
+  const std::string lightTable = "#define PARTICLE_LIGHTS " + std::to_string(kParticleLightTable) +
+                                 "\n#define PARTICLE_LIGHT_LISTS " + std::to_string(kParticleLightLists) + "\n";
+  const bool ok =
+      program_.build("particles", common + lightTable + kLighting + kSky + kParticleVs, common + kParticleFs);
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &cornerVbo_);
   glGenBuffers(1, &instanceVbo_);
@@ -44,38 +48,18 @@ bool ParticlePass::wantsSceneDepth(const DrawList& list) {
 }
 
 namespace {
-// Lit particles take every light of their draw alike (pixel or vertex), and a light adds
-// nothing beyond its range; so two neighbouring lit batches draw as one with the lights of
-// both, as long as these fit in one draw. False (and `into` unchanged) when they do not.
-bool mergeLights(LightSet& into, const LightSet& more) {
-  LightSet merged = into;
-  for (int j = 0; j < more.total(); ++j) {
-    bool known = false;
-    for (int i = 0; i < into.total() && !known; ++i)
-      known = into.positionRange[i] == more.positionRange[j] && into.color[i] == more.color[j];
-    if (known) continue;
-    if (merged.total() == kMaxLightsPerDraw) return false;
-    const int slot = merged.total();
-    merged.positionRange[slot] = more.positionRange[j];
-    merged.color[slot] = more.color[j];
-    ++merged.vertexCount;
-  }
-  into = merged;
-  return true;
-}
-
 // Copies a batch's instances with the batch's per-draw settings written into each, so that
 // neighbouring batches that share the rest of their state draw as one.
 struct BatchStamp {
-  float stretch, columns, rows;
-  explicit BatchStamp(const ParticleBatch& b)
+  float stretch, sheet, lightList;
+  BatchStamp(const ParticleBatch& b, int list)
       : stretch(b.mode == BillboardMode::Stretched ? std::max(0.0f, b.lengthScale) : -1.0f),
-        columns(float(std::max(1, b.sheetColumns))),
-        rows(float(std::max(1, b.sheetRows))) {}
+        sheet(float(std::clamp(b.sheetColumns, 1, 255) + 256 * std::clamp(b.sheetRows, 1, 255))),
+        lightList(float(std::max(0, list))) {}
   void apply(ParticleInstance& p) const {
     p.stretch = stretch;
-    p.sheetColumns = columns;
-    p.sheetRows = rows;
+    p.sheet = sheet;
+    p.lightList = lightList;
   }
 };
 }  // namespace
@@ -90,19 +74,34 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
 
   draws_.clear();
   staging_.clear();
+  tablesUsed_ = 0;
   auto sameState = [](const ParticleBatch& a, const ParticleBatch& b) {
     return a.blend == b.blend && a.softDistance == b.softDistance && (a.blend == BlendMode::Additive || a.lit == b.lit) &&
            a.texture.name == b.texture.name;
   };
-  auto append = [&](const ParticleBatch& b, const LightSet& lights) {
+  // A batch (copied next, at the end of staging_) joins the last draw when the state is the
+  // same and, lit, its lights fit the draw's table; the light list it gets is returned (0 when
+  // unlit).
+  auto append = [&](const ParticleBatch& b, const LightSet* lights) {
+    const size_t first = staging_.size();
     if (!draws_.empty()) {
       Draw& last = draws_.back();
-      if (sameState(*last.state, b) && (b.blend == BlendMode::Additive || !b.lit || mergeLights(last.lights, lights))) {
-        last.count += b.instances.size();
-        return;
+      if (sameState(*last.state, b)) {
+        const int list = lights ? tables_[last.table].add(*lights) : 0;
+        if (list >= 0) {
+          last.count += b.instances.size();
+          return list;
+        }
       }
     }
-    draws_.push_back({&b, staging_.size() - b.instances.size(), b.instances.size(), lights});
+    int table = -1;
+    if (lights) {
+      if (++tablesUsed_ > tables_.size()) tables_.emplace_back();
+      table = int(tablesUsed_ - 1);
+      tables_[size_t(table)].clear();
+    }
+    draws_.push_back({&b, first, b.instances.size(), table});
+    return lights ? tables_[size_t(table)].add(*lights) : 0;
   };
 
   // Additive batches add up in any order: those of one state are drawn together, in the order
@@ -119,14 +118,13 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
     e.depth = float(s);
   }
   std::stable_sort(additive_.begin(), additive_.end(), [](const auto& a, const auto& b) { return a.depth < b.depth; });
-  const LightSet noLights{};
   for (const auto& e : additive_) {
     const ParticleBatch& b = batches[e.batch];
-    const BatchStamp stamp(b);
-    const size_t at = staging_.size();
-    staging_.insert(staging_.end(), b.instances.begin(), b.instances.end());
-    for (size_t k = at; k < staging_.size(); ++k) stamp.apply(staging_[k]);
-    append(b, noLights);
+    const BatchStamp stamp(b, append(b, nullptr));
+    for (const ParticleInstance& p : b.instances) {
+      staging_.push_back(p);
+      stamp.apply(staging_.back());
+    }
   }
 
   // Alpha batches: by the depth of the batch's centre, far first, each sorted back to front.
@@ -141,15 +139,7 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
   std::stable_sort(alpha_.begin(), alpha_.end(), [](const auto& a, const auto& b) { return a.depth > b.depth; });
   for (const auto& e : alpha_) {
     const ParticleBatch& b = batches[e.batch];
-    const BatchStamp stamp(b);
     const auto& in = b.instances;
-    order_.resize(in.size());
-    for (size_t k = 0; k < in.size(); ++k) order_[k] = {viewDepth(in[k].position), static_cast<uint32_t>(k)};
-    std::stable_sort(order_.begin(), order_.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-    for (const auto& o : order_) {
-      staging_.push_back(in[o.second]);
-      stamp.apply(staging_.back());
-    }
     LightSet lights{};
     if (b.lit) {
       glm::vec3 lo(1e30f), hi(-1e30f);
@@ -159,7 +149,14 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
       }
       lights = selectLights(pc.list.lights, (lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
     }
-    append(b, lights);
+    const BatchStamp stamp(b, append(b, b.lit ? &lights : nullptr));
+    order_.resize(in.size());
+    for (size_t k = 0; k < in.size(); ++k) order_[k] = {viewDepth(in[k].position), static_cast<uint32_t>(k)};
+    std::stable_sort(order_.begin(), order_.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (const auto& o : order_) {
+      staging_.push_back(in[o.second]);
+      stamp.apply(staging_.back());
+    }
   }
   if (draws_.empty()) return;
 
@@ -191,10 +188,12 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
     const bool lit = !add && b.lit;
     program_.set("uLit", lit ? 1 : 0);
     if (lit) {
-      setLights(program_, d.lights);
-    } else {
-      program_.set("uPixelLights", 0);
-      program_.set("uVertexLights", 0);
+      const ParticleLightTable& t = tables_[size_t(d.table)];
+      if (t.lightCount > 0) {
+        program_.set4("uParticleLightPos", t.positionRange, t.lightCount);
+        program_.set4("uParticleLightColor", t.color, t.lightCount);
+      }
+      glUniform2uiv(program_.location("uParticleLightLists"), t.listCount, &t.lists[0][0]);
     }
     bindTexture(0, pc.textures.get(b.texture.name).id);
     const size_t base = d.first * sizeof(ParticleInstance);

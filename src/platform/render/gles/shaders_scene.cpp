@@ -197,18 +197,26 @@ layout(location = 0) in vec2 aCorner;  // -0.5 .. 0.5
 layout(location = 1) in vec4 iPositionSize;
 layout(location = 2) in vec4 iVelocityRotation;
 layout(location = 3) in vec4 iColor;
-layout(location = 4) in vec4 iFrameStretchSheet;  // frame, length scale (< 0: camera facing), columns, rows
+layout(location = 4) in vec4 iFrameStretchSheet;  // frame, length scale (< 0: camera facing),
+                                                  // columns + 256 * rows, light list
 uniform int uLit;
+// The draw's lights, and per batch a list of up to eight indices into them (8 bits each,
+// 255 ends the list).
+uniform vec4 uParticleLightPos[PARTICLE_LIGHTS];    // xyz position, w range
+uniform vec4 uParticleLightColor[PARTICLE_LIGHTS];  // rgb colour times intensity
+uniform uvec2 uParticleLightLists[PARTICLE_LIGHT_LISTS];
 out vec2 vUv;
 out vec4 vColor;
 out float vDepth;
 
 // Smoke is lit as a cloud: no surface normal, light from all around.
-vec3 cloudLight(vec3 P) {
+vec3 cloudLight(vec3 P, int list) {
   vec3 c = mix(uAmbientGroundNear.rgb, uAmbientSky.rgb, 0.7) + uMoonColorFog.rgb * 0.6;
-  for (int i = 0; i < MAX_LIGHTS; ++i) {
-    if (i >= uPixelLights + uVertexLights) break;
-    c += uLightColor[i].rgb * lightFalloff(length(uLightPos[i].xyz - P), uLightPos[i].w) * 0.8;
+  uvec2 l = uParticleLightLists[list];
+  for (int k = 0; k < 8; ++k) {
+    uint i = ((k < 4 ? l.x : l.y) >> uint(8 * (k & 3))) & 255u;
+    if (i == 255u) break;
+    c += uParticleLightColor[i].rgb * lightFalloff(length(uParticleLightPos[i].xyz - P), uParticleLightPos[i].w) * 0.8;
   }
   return c;
 }
@@ -265,14 +273,14 @@ void main() {
   gl_Position = uProj * viewPos;
 
   vec2 uv = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
-  vec2 sheet = iFrameStretchSheet.zw;  // columns, rows
+  vec2 sheet = vec2(mod(iFrameStretchSheet.z, 256.0), floor(iFrameStretchSheet.z / 256.0));  // columns, rows
   float frames = sheet.x * sheet.y;
   float f = mod(floor(iFrameStretchSheet.x + 0.5), frames);
   vUv = (vec2(mod(f, sheet.x), floor(f / sheet.x)) + uv) / sheet;
 
   vec4 color = iColor;
   color.a *= dim;
-  if (uLit == 1) color.rgb *= cloudLight(P);
+  if (uLit == 1) color.rgb *= cloudLight(P, int(iFrameStretchSheet.w));
   // Distant haze: lit smoke fades into it, glowing sparks only dim a little.
   float fog = fogAmount(P);
   color.rgb *= uLit == 1 ? 1.0 - fog : 1.0 - 0.4 * fog;
