@@ -53,8 +53,12 @@ class ParticlePass {
   void draw(PassContext& pc, GLuint sceneDepth);
 
  private:
-  Program program_;
-  GLuint vao_ = 0, cornerVbo_ = 0, instanceVbo_ = 0;
+  // Whether every sprite of an additive batch fits the largest point the driver draws.
+  bool fitsPoints(const ParticleBatch& b, const FrameUniforms& frame) const;
+
+  Program program_, pointProgram_;
+  GLuint vao_ = 0, pointVao_ = 0, cornerVbo_ = 0, instanceVbo_ = 0;
+  float largestPoint_ = 1.0f;  // pixels
   size_t capacity_ = 0;  // instances the buffer holds
   // Kept across frames so that a frame allocates nothing.
   std::vector<ParticleInstance> staging_;
@@ -71,6 +75,7 @@ class ParticlePass {
     const ParticleBatch* state;
     size_t first, count;
     int table;  // into tables_, lit draws only
+    bool points;
   };
   std::vector<Draw> draws_;
   std::vector<ParticleLightTable> tables_;

@@ -2,6 +2,10 @@
 // them, so those that share a state draw at once), then alpha batches farthest first, each
 // with its own particles sorted back to front (neighbours that share a state draw at once).
 // Depth test on, depth write off; soft edges where particles meet the scene.
+//
+// Additive camera-facing batches whose sprites all fit the driver's largest point are drawn as
+// points, one vertex per particle: the same squares, for a fraction of the vertex work (and a
+// software rasteriser's per-instance cost).
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -13,6 +17,7 @@ namespace fw::gl {
 
 ParticlePass::~ParticlePass() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (pointVao_) glDeleteVertexArrays(1, &pointVao_);
   if (cornerVbo_) glDeleteBuffers(1, &cornerVbo_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
 }
@@ -22,8 +27,13 @@ bool ParticlePass::init() {
   const std::string common(kCommon);
   const std::string lightTable = "#define PARTICLE_LIGHTS " + std::to_string(kParticleLightTable) +
                                  "\n#define PARTICLE_LIGHT_LISTS " + std::to_string(kParticleLightLists) + "\n";
-  const bool ok =
-      program_.build("particles", common + lightTable + kLighting + kSky + kParticleVs, common + kParticleFs);
+  const std::string vs = lightTable + kLighting + kSky + kParticleVs;
+  const bool ok = program_.build("particles", common + vs, common + kParticleFs) &&
+                  pointProgram_.build("particle points", common + "#define POINTS\n" + vs,
+                                      common + "#define POINTS\n" + kParticleFs);
+  GLfloat pointRange[2] = {1.0f, 1.0f};
+  glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointRange);
+  largestPoint_ = pointRange[1];
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &cornerVbo_);
   glGenBuffers(1, &instanceVbo_);
@@ -37,6 +47,9 @@ bool ParticlePass::init() {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }
+  glGenVertexArrays(1, &pointVao_);
+  glBindVertexArray(pointVao_);
+  for (GLuint a = 1; a <= 4; ++a) glEnableVertexAttribArray(a);
   glBindVertexArray(0);
   return ok;
 }
@@ -64,6 +77,22 @@ struct BatchStamp {
 };
 }  // namespace
 
+bool ParticlePass::fitsPoints(const ParticleBatch& b, const FrameUniforms& f) const {
+  constexpr float kWidest = 1.41422f;  // a turned square's bounding square, over its side
+  constexpr float kLeastPixels = 2.5f;  // the shader's least sprite width
+  if (b.mode != BillboardMode::CameraFacing || largestPoint_ < kLeastPixels * kWidest) return false;
+  // Width in pixels = size / (depth * lens.z); a particle nearer than the near plane is
+  // clipped whole either way.
+  const float room = largestPoint_ * f.lens.z / kWidest;
+  const float near = f.ambientGroundNear.w;
+  const glm::mat4& v = f.view;
+  for (const ParticleInstance& p : b.instances) {
+    const float depth = -(v[0][2] * p.position.x + v[1][2] * p.position.y + v[2][2] * p.position.z + v[3][2]);
+    if (depth >= near && p.size > room * depth) return false;
+  }
+  return true;
+}
+
 void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
   const auto& batches = pc.list.particles;
   const glm::mat4& view = pc.frame.view;
@@ -82,11 +111,11 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
   // A batch (copied next, at the end of staging_) joins the last draw when the state is the
   // same and, lit, its lights fit the draw's table; the light list it gets is returned (0 when
   // unlit).
-  auto append = [&](const ParticleBatch& b, const LightSet* lights) {
+  auto append = [&](const ParticleBatch& b, const LightSet* lights, bool points) {
     const size_t first = staging_.size();
     if (!draws_.empty()) {
       Draw& last = draws_.back();
-      if (sameState(*last.state, b)) {
+      if (sameState(*last.state, b) && last.points == points) {
         const int list = lights ? tables_[last.table].add(*lights) : 0;
         if (list >= 0) {
           last.count += b.instances.size();
@@ -100,12 +129,13 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
       table = int(tablesUsed_ - 1);
       tables_[size_t(table)].clear();
     }
-    draws_.push_back({&b, first, b.instances.size(), table});
+    draws_.push_back({&b, first, b.instances.size(), table, points});
     return lights ? tables_[size_t(table)].add(*lights) : 0;
   };
 
   // Additive batches add up in any order: those of one state are drawn together, in the order
   // their states first appear.
+  // Within a state, the batches drawn as points go after those drawn as quads.
   additive_.clear();
   for (size_t i = 0; i < batches.size(); ++i)
     if (!batches[i].instances.empty() && batches[i].blend == BlendMode::Additive) additive_.push_back({i, 0.0f});
@@ -115,12 +145,12 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
     size_t s = 0;
     while (s < states_.size() && !sameState(*states_[s], b)) ++s;
     if (s == states_.size()) states_.push_back(&b);
-    e.depth = float(s);
+    e.depth = float(2 * s + (fitsPoints(b, pc.frame) ? 1 : 0));
   }
   std::stable_sort(additive_.begin(), additive_.end(), [](const auto& a, const auto& b) { return a.depth < b.depth; });
   for (const auto& e : additive_) {
     const ParticleBatch& b = batches[e.batch];
-    const BatchStamp stamp(b, append(b, nullptr));
+    const BatchStamp stamp(b, append(b, nullptr, int(e.depth) % 2 == 1));
     for (const ParticleInstance& p : b.instances) {
       staging_.push_back(p);
       stamp.apply(staging_.back());
@@ -149,7 +179,7 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
       }
       lights = selectLights(pc.list.lights, (lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
     }
-    const BatchStamp stamp(b, append(b, b.lit ? &lights : nullptr));
+    const BatchStamp stamp(b, append(b, b.lit ? &lights : nullptr, false));
     order_.resize(in.size());
     for (size_t k = 0; k < in.size(); ++k) order_[k] = {viewDepth(in[k].position), static_cast<uint32_t>(k)};
     std::stable_sort(order_.begin(), order_.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
@@ -172,28 +202,36 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  program_.use();
-  program_.set("uTexture", 0);
-  program_.set("uSceneDepth", 1);
+  for (Program* p : {&program_, &pointProgram_}) {
+    p->use();
+    p->set("uTexture", 0);
+    p->set("uSceneDepth", 1);
+  }
   bindTexture(1, sceneDepth);
-  glBindVertexArray(vao_);
 
+  const Draw* previous = nullptr;
   for (const Draw& d : draws_) {
     const ParticleBatch& b = *d.state;
+    Program& program = d.points ? pointProgram_ : program_;
+    if (!previous || previous->points != d.points) {
+      program.use();
+      glBindVertexArray(d.points ? pointVao_ : vao_);
+    }
+    previous = &d;
     const bool add = b.blend == BlendMode::Additive;
     if (add) glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
     else glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    program_.set("uAdditive", add ? 1 : 0);
-    program_.set("uSoftDistance", sceneDepth ? b.softDistance : 0.0f);
+    program.set("uAdditive", add ? 1 : 0);
+    program.set("uSoftDistance", sceneDepth ? b.softDistance : 0.0f);
     const bool lit = !add && b.lit;
-    program_.set("uLit", lit ? 1 : 0);
+    program.set("uLit", lit ? 1 : 0);
     if (lit) {
       const ParticleLightTable& t = tables_[size_t(d.table)];
       if (t.lightCount > 0) {
-        program_.set4("uParticleLightPos", t.positionRange, t.lightCount);
-        program_.set4("uParticleLightColor", t.color, t.lightCount);
+        program.set4("uParticleLightPos", t.positionRange, t.lightCount);
+        program.set4("uParticleLightColor", t.color, t.lightCount);
       }
-      glUniform2uiv(program_.location("uParticleLightLists"), t.listCount, &t.lists[0][0]);
+      glUniform2uiv(program.location("uParticleLightLists"), t.listCount, &t.lists[0][0]);
     }
     bindTexture(0, pc.textures.get(b.texture.name).id);
     const size_t base = d.first * sizeof(ParticleInstance);
@@ -204,10 +242,13 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleInstance, color)));
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleInstance, frame)));
     const GLsizei count = static_cast<GLsizei>(d.count);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
+    if (d.points)
+      glDrawArrays(GL_POINTS, 0, count);
+    else
+      glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
     pc.stats.drawCalls += 1;
     pc.stats.particleDrawCalls += 1;
-    pc.stats.triangles += 2 * static_cast<int64_t>(count);
+    pc.stats.triangles += (d.points ? 0 : 2) * static_cast<int64_t>(count);
     pc.stats.particles += count;
   }
   glBindVertexArray(0);

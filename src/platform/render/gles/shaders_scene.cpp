@@ -205,7 +205,14 @@ uniform int uLit;
 uniform vec4 uParticleLightPos[PARTICLE_LIGHTS];    // xyz position, w range
 uniform vec4 uParticleLightColor[PARTICLE_LIGHTS];  // rgb colour times intensity
 uniform uvec2 uParticleLightLists[PARTICLE_LIGHT_LISTS];
+#ifdef POINTS
+// One point per particle, as wide as the turned quad: the fragment turns its place back into
+// the quad's corner space and draws nothing outside the quad.
+flat out vec4 vTurn;       // cos, sin of the rotation, the point's width over the quad's, unused
+flat out vec4 vSheetCell;  // the frame's cell origin in the sheet, 1 / (columns, rows)
+#else
 out vec2 vUv;
+#endif
 out vec4 vColor;
 out float vDepth;
 
@@ -245,6 +252,13 @@ void main() {
   size = shown;
   vec3 world;
   float lengthScale = iFrameStretchSheet.y;
+#ifdef POINTS
+  float r = radians(iVelocityRotation.w);
+  float cs = cos(r), sn = sin(r);
+  float widen = abs(cs) + abs(sn);
+  world = P;
+  vTurn = vec4(cs, sn, widen, 0.0);
+#else
   if (lengthScale >= 0.0) {
     vec3 v = iVelocityRotation.xyz;
     float speed = length(v);
@@ -268,15 +282,22 @@ void main() {
     vec2 c = vec2(aCorner.x * cs - aCorner.y * sn, aCorner.x * sn + aCorner.y * cs) * size;
     world = P + camRight * c.x + camUp * c.y;
   }
+#endif
   vec4 viewPos = uView * vec4(world, 1.0);
   vDepth = -viewPos.z;  // distance in front of the eye
   gl_Position = uProj * viewPos;
 
-  vec2 uv = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
   vec2 sheet = vec2(mod(iFrameStretchSheet.z, 256.0), floor(iFrameStretchSheet.z / 256.0));  // columns, rows
   float frames = sheet.x * sheet.y;
   float f = mod(floor(iFrameStretchSheet.x + 0.5), frames);
+#ifdef POINTS
+  // A camera-facing quad lies parallel to the screen: its picture is a square this wide.
+  gl_PointSize = size * widen / (max(vDepth, 1e-6) * uLens.z);
+  vSheetCell = vec4(vec2(mod(f, sheet.x), floor(f / sheet.x)), 1.0 / sheet);
+#else
+  vec2 uv = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
   vUv = (vec2(mod(f, sheet.x), floor(f / sheet.x)) + uv) / sheet;
+#endif
 
   vec4 color = iColor;
   color.a *= dim;
@@ -289,7 +310,12 @@ void main() {
 )GLSL";
 
 const char* const kParticleFs = R"GLSL(
+#ifdef POINTS
+flat in vec4 vTurn;
+flat in vec4 vSheetCell;
+#else
 in vec2 vUv;
+#endif
 in vec4 vColor;
 in float vDepth;
 out vec4 oColor;
@@ -298,6 +324,13 @@ uniform sampler2D uSceneDepth;
 uniform float uSoftDistance;
 uniform int uAdditive;
 void main() {
+#ifdef POINTS
+  // The fragment's place from the point's centre (x right, y up) in quad widths, turned back.
+  vec2 d = vec2(gl_PointCoord.x - 0.5, 0.5 - gl_PointCoord.y) * vTurn.z;
+  vec2 corner = vec2(d.x * vTurn.x + d.y * vTurn.y, d.y * vTurn.x - d.x * vTurn.y);
+  if (abs(corner.x) > 0.5 || abs(corner.y) > 0.5) discard;
+  vec2 vUv = (vSheetCell.xy + vec2(corner.x + 0.5, 0.5 - corner.y)) * vSheetCell.zw;
+#endif
   vec4 c = texture(uTexture, vUv) * vColor;
   float fade = clamp((vDepth - uAmbientGroundNear.w) * 2.0, 0.0, 1.0);  // no wall of sprite at the lens
   if (uSoftDistance > 0.0) {
