@@ -91,17 +91,32 @@ glm::mat4 Node::localMatrix() const {
 }
 
 glm::mat4 Node::worldMatrix() const {
-  const Node* p = parent();
-  if (template_) return p ? p->worldMatrix() * localMatrix() : localMatrix();
-  const uint64_t epoch = world_->poseEpoch_;
-  if (worldCacheEpoch_ != epoch) {
-    worldCache_ = p ? p->worldMatrix() * localMatrix() : localMatrix();
-    worldCacheEpoch_ = epoch;
+  if (template_) {
+    const Node* p = parent();
+    return p ? p->worldMatrix() * localMatrix() : localMatrix();
   }
+  return cachedWorld();
+}
+
+const glm::mat4& Node::cachedWorld() const {
+  const uint64_t epoch = world_->poseEpoch_;
+  if (worldStamp_ != 0 && checkedEpoch_ == epoch) return worldCache_;
+  const Node* p = parent();
+  const glm::mat4* parentWorld = p ? &p->cachedWorld() : nullptr;
+  const uint64_t parentStamp = p ? p->worldStamp_ : 0;
+  if (worldStamp_ == 0 || madeAtPose_ != poseVersion_ || madeUnder_ != p || madeFromParent_ != parentStamp) {
+    worldCache_ = parentWorld ? *parentWorld * localMatrix() : localMatrix();
+    worldStamp_ = ++world_->worldStamps_;
+    madeAtPose_ = poseVersion_;
+    madeUnder_ = p;
+    madeFromParent_ = parentStamp;
+  }
+  checkedEpoch_ = epoch;
   return worldCache_;
 }
 
 void Node::poseChanged() {
+  ++poseVersion_;
   if (!template_) ++world_->poseEpoch_;
 }
 

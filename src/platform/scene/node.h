@@ -65,8 +65,8 @@ class Node : public Object {
   glm::vec3 localEulerAngles() const;
   void setLocalEulerAngles(const glm::vec3& e);
 
-  // World pose. The world matrix is kept until any pose in the world changes, so the many
-  // readers of one frame (emitters, renderers, their children) compute each chain once.
+  // World pose. The world matrix is kept until the node's or an ancestor's pose changes, so the
+  // many readers of a frame (emitters, renderers, their children) compute it at most once.
   glm::mat4 localMatrix() const;
   glm::mat4 worldMatrix() const;
   glm::vec3 position() const;
@@ -125,11 +125,20 @@ class Node : public Object {
   glm::vec3 localPos_{0.0f};
   glm::quat localRot_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  // The world matrix cache of a live node. Template nodes (which other threads may fill) keep
+  // none. worldStamp_ is unique to each matrix made; a cache is good while the node's own pose,
+  // parent and parent's stamp are those it was made from. A world-wide epoch that every pose
+  // change moves lets a frame with nothing moved skip even that walk.
   mutable glm::mat4 worldCache_{1.0f};
-  mutable uint64_t worldCacheEpoch_ = 0;  // the world's pose epoch worldCache_ was made at; 0: none
-  // Every pose change of a live node moves the world's epoch. Template nodes (which other
-  // threads may fill) keep no cache and move nothing.
+  mutable uint64_t worldStamp_ = 0;        // 0: no cache
+  mutable uint64_t checkedEpoch_ = 0;      // the world's epoch when the cache was last found good
+  mutable uint64_t madeFromParent_ = 0;    // the parent's worldStamp_ the cache was made from
+  mutable const Node* madeUnder_ = nullptr;
+  uint64_t poseVersion_ = 1;               // moves with every change of this node's pose or parent
+  mutable uint64_t madeAtPose_ = 0;
   void poseChanged();
+  // Brings the cache up to date (parents first) and returns it.
+  const glm::mat4& cachedWorld() const;
 };
 
 template <class T>

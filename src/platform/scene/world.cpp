@@ -51,18 +51,19 @@ void World::step(double measuredDt) {
 
   // Components that appeared during this frame wait for the next one.
   const size_t count = live_.size();
+  // (By index, with nothing of the entry read after the call: the calls may add entries.)
   for (size_t i = 0; i < count; ++i) {
-    LiveEntry e = live_[i];
-    if (!*e.alive || e.c->started_ || !e.c->enabled_ || !e.c->node().activeInHierarchy()) continue;
-    e.c->started_ = true;
-    Acting acting(*this, *e.c);
-    e.c->start();
+    Component* c = live_[i].c;
+    if (!*live_[i].alive || c->started_ || !c->enabled_ || !c->node().activeInHierarchy()) continue;
+    c->started_ = true;
+    Acting acting(*this, *c);
+    c->start();
   }
   for (size_t i = 0; i < count; ++i) {
-    LiveEntry e = live_[i];
-    if (!*e.alive || !e.c->started_ || !e.c->enabled_ || !e.c->node().activeInHierarchy()) continue;
-    Acting acting(*this, *e.c);
-    e.c->update();
+    Component* c = live_[i].c;
+    if (!*live_[i].alive || !c->started_ || !c->enabled_ || !c->node().activeInHierarchy()) continue;
+    Acting acting(*this, *c);
+    c->update();
   }
 
   scheduler_.runDue();

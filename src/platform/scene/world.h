@@ -125,7 +125,10 @@ class World {
 
  private:
   friend class Node;
-  uint64_t poseEpoch_ = 1;  // moves with every change to a live node's pose (Node's world matrix cache)
+  // For Node's world matrix cache: moves with every change to a live node's pose; and the
+  // count of matrices made, which gives each a unique stamp.
+  uint64_t poseEpoch_ = 1;
+  uint64_t worldStamps_ = 0;
   struct LiveEntry {
     Component* c;
     std::shared_ptr<bool> alive;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/core/euler.h"
 #include "platform/scene/world.h"
 
@@ -57,6 +61,39 @@ TEST_F(NodeTest, WorldAndLocalPosesStayConsistent) {
   fuse.setEulerAngles({30, 0, 0});
   expectPositionNear(fuse.eulerAngles(), {30, 0, 0});
   expectPositionNear(fuse.localEulerAngles(), {30, 270, 0});
+}
+
+TEST_F(NodeTest, KeptWorldMatricesFollowEveryPoseChange) {
+  // Each step changes a pose somewhere in or around the chain, after the matrices were read;
+  // the kept matrix must equal one worked out afresh from the local poses.
+  Node& other = world.createNode("Other");
+  auto fresh = [&](const Node& n) {
+    glm::mat4 m(1.0f);
+    for (const Node* p = &n; p; p = p->parent()) m = p->localMatrix() * m;
+    return m;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"root moved", [&] { root.setLocalPosition({1, 2, 3}); }},
+      {"middle turned", [&] { fuse.setLocalEulerAngles({0, 90, 0}); }},
+      {"root scaled", [&] { root.setLocalScale({2, 2, 2}); }},
+      {"leaf moved in world", [&] { mesh.setPosition({5, 0, 0}); }},
+      {"root turned about a world axis", [&] { root.rotateWorld({30, 0, 0}); }},
+      {"middle turned in its frame", [&] { fuse.rotateSelf({0, 0, 45}); }},
+      {"another node moved", [&] { other.setLocalPosition({9, 9, 9}); }},
+      {"middle moved under another node", [&] { fuse.setParent(&other, false); }},
+      {"that node moved", [&] { other.setLocalPosition({-4, 0, 1}); }},
+      {"middle back under the root", [&] { fuse.setParent(&root); }},
+  };
+  for (const auto& [what, change] : changes) {
+    (void)mesh.worldMatrix();
+    change();
+    for (const Node* n : {&root, &fuse, &mesh, &other}) {
+      const glm::mat4 kept = n->worldMatrix(), want = fresh(*n);
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(kept[c][r], want[c][r], 1e-4f) << what << ", " << n->name();
+    }
+  }
 }
 
 TEST_F(NodeTest, ReparentingKeepsWorldOrLocalPose) {
