@@ -353,6 +353,10 @@ std::optional<int> Application::start() {
   content_ = std::make_unique<Content>(world, o.contentDir.empty() ? Content::defaultDataDir()
                                                                    : std::filesystem::path(o.contentDir));
   Content& content = *content_;
+  // What start-up makes (clips, textures) is read from the user's cache when an earlier run of
+  // this build made it.
+  const DiskCache cache = DiskCache::forUser();
+  content.setCache(cache);
   if (!content.loadLoaderScene()) {
     logError(content.error());
     return 1;
@@ -365,7 +369,8 @@ std::optional<int> Application::start() {
     return listItems(world, content);
   }
   // The first frame's textures and glyphs are made beside the content and the context.
-  if (kHaveThreads) preparedTextures_ = std::make_shared<PreparedTextures>(PreparedTextures::everyGeneratedName());
+  if (kHaveThreads)
+    preparedTextures_ = std::make_shared<PreparedTextures>(PreparedTextures::everyGeneratedName(), 0, cache);
   // The clips and the rest of the scene data are made on a worker thread: while the loader
   // scene pulses when the run starts from it, else while the graphics context and the renderer
   // are made (attach() waits for them before the first scene).

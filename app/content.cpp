@@ -72,7 +72,7 @@ void Content::registerAssetKinds() {
 }
 
 bool Content::loadRest() {
-  sounds_ = SoundLibrary::load(dataDir_ / "sounds");
+  sounds_ = SoundLibrary::load(dataDir_ / "sounds", 0, cache_);
   if (!sounds_.errors().empty()) {
     error_ = sounds_.errors().front();
     return false;

@@ -33,6 +33,8 @@ class Content {
   enum class Progress { More, Done, Failed };
   Progress loadRestPiece();
   const std::string& error() const { return error_; }
+  // Where clips made by an earlier run are read from and new ones kept (none by default).
+  void setCache(DiskCache cache) { cache_ = std::move(cache); }
 
   SceneData& scenes() { return *scenes_; }
   AssetLibrary& assets() { return assets_; }
@@ -53,6 +55,7 @@ class Content {
   TypeRegistry types_;
   AssetLibrary assets_;
   SoundLibrary sounds_;
+  DiskCache cache_;
   std::optional<RecipeSet> recipes_;  // read, not all made into clips yet
   size_t recipesMade_ = 0;
   bool materialsLoaded_ = false;

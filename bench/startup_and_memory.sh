@@ -4,9 +4,11 @@
 # both alike.
 #
 #   start to first frame: `fireworks --headless --item CakeFinale` run for one frame with a fresh
-#     user folder, N times. The user's cache folder is left as it is: Mesa keeps its compiled
-#     shaders there, and a cold shader cache (the first run after a driver update) adds about a
-#     second to the first frame on llvmpipe. Reported: the median and range of the whole
+#     user folder, N times. The app's own cache of clips and textures is a folder of this run's
+#     (FW_CACHE_DIR), filled by one run before those counted and reported apart as the empty-
+#     cache start. Mesa's cache of compiled shaders in the user's cache folder is left as it is:
+#     a cold shader cache (the first run after a driver update) adds about a second to the
+#     first frame on llvmpipe. Reported: the median and range of the whole
 #     run's wall time (start to exit, one frame drawn) and, from builds that have it, of the
 #     --stats field first_frame_ms (from the process's start to the end of its first frame).
 #   resident memory peak: nine CakeFinale in show mode (bench/scripts/nine_cakes.json) at
@@ -26,7 +28,7 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2"; shift 2 ;;
     --memory-seconds) memorySeconds="$2"; shift 2 ;;
     --no-memory) memory=0; shift ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     *) builds+=("$1"); shift ;;
   esac
 done
@@ -53,16 +55,17 @@ trap 'rm -rf "$work"' EXIT
 # Builds with --stats draw every frame only with it; older ones draw every frame anyway.
 hasStats() { "$1/app/fireworks" --help | grep -q -- '--stats'; }
 
-# One one-frame --item run of build $1 (index $2): appends "wall_ms first_frame_ms" to its file.
+# One one-frame --item run of build $1 (index $2), with the app's cache in $work/cache$2:
+# appends "wall_ms first_frame_ms" to its file ($3, start$2.txt by default).
 startOnce() {
-  local b="$1" i="$2" stats="$work/stats$2.json"
+  local b="$1" i="$2" stats="$work/stats$2.json" into="${3:-$work/start$2.txt}"
   rm -rf "$work/user"
   local args=(--headless --item CakeFinale --seconds 0.0166 --data-dir "$work/user")
   hasStats "$b" && args+=(--stats "$stats")
   rm -f "$stats"
   local t0 t1
   t0=$(date +%s%N)
-  "$b/app/fireworks" "${args[@]}" > /dev/null 2> "$work/err$i.txt" || {
+  FW_CACHE_DIR="$work/cache$i" "$b/app/fireworks" "${args[@]}" > /dev/null 2> "$work/err$i.txt" || {
     echo "$0: $b failed:" >&2
     cat "$work/err$i.txt" >&2
     exit 1
@@ -70,7 +73,7 @@ startOnce() {
   t1=$(date +%s%N)
   local first=-
   [ -f "$stats" ] && first=$(python3 -c 'import json,sys; v=json.load(open(sys.argv[1])).get("first_frame_ms"); print("-" if v is None else "%.1f" % v)' "$stats")
-  echo "$(( (t1 - t0) / 1000000 )) $first" >> "$work/start$i.txt"
+  echo "$(( (t1 - t0) / 1000000 )) $first" >> "$into"
 }
 
 summary() {  # column $2 of file $1: median [min..max]
@@ -82,6 +85,7 @@ EOF
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+for i in "${!builds[@]}"; do startOnce "${builds[$i]}" "$i" "$work/empty$i.txt"; done
 for ((r = 0; r < runs; ++r)); do
   for i in "${!builds[@]}"; do startOnce "${builds[$i]}" "$i"; done
 done
@@ -90,6 +94,7 @@ for i in "${!builds[@]}"; do
   echo "start to first frame, --item CakeFinale, $runs runs: $b"
   echo "  whole one-frame run:   $(summary "$work/start$i.txt" 0)"
   echo "  first_frame_ms:        $(summary "$work/start$i.txt" 1)"
+  echo "  first run, empty cache: $(summary "$work/empty$i.txt" 0), first_frame_ms $(summary "$work/empty$i.txt" 1)"
 done
 
 # The memory runs go side by side: a peak does not depend on how fast the machine is.
@@ -97,7 +102,7 @@ memoryRun() {
   local b="$1" i="$2"
   local args=(--headless --size 720x1280 --script "$script" --seconds "$memorySeconds" --data-dir "$work/user$i")
   hasStats "$b" && args+=(--stats "$work/memory$i.json")
-  /usr/bin/time -f "%M" -o "$work/rss$i.txt" "$b/app/fireworks" "${args[@]}" \
+  FW_CACHE_DIR="$work/cache$i" /usr/bin/time -f "%M" -o "$work/rss$i.txt" "$b/app/fireworks" "${args[@]}" \
     > /dev/null 2> "$work/merr$i.txt" || {
     echo "$0: $b failed:" >&2
     cat "$work/merr$i.txt" >&2

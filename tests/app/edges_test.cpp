@@ -222,6 +222,32 @@ TEST_F(EdgesTest, FoldersNamedLikeOptionsStillGetTheirVideo) {
   fs::current_path(before);
 }
 
+// What start-up makes is kept in the cache folder by the first run and read by the next, which
+// then records the very same pictures and sound; damaged entries are reported and made again.
+TEST_F(EdgesTest, TheCacheKeepsStartUpWorkAndChangesNothingARunMakes) {
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto recorded = [&] { return slurp(dir / "out" / "audio.wav") + slurp(dir / "out" / "frames" / "frame_00004.png"); };
+  const fs::path cache = dir / "cache";
+  setenv("FW_CACHE_DIR", cache.c_str(), 1);
+  ASSERT_EQ(run(shortRun()), 0) << messages;
+  const std::string first = recorded();
+  ASSERT_FALSE(first.empty());
+  std::vector<fs::path> entries;
+  for (const auto& e : fs::directory_iterator(cache)) entries.push_back(e.path());
+  EXPECT_GT(entries.size(), 20u) << "clips and textures are kept";
+  ASSERT_EQ(run(shortRun()), 0) << messages;
+  EXPECT_EQ(messages.find("cache"), std::string::npos) << messages;
+  EXPECT_TRUE(recorded() == first) << "a run from the cache records what a run without it does";
+  for (const fs::path& e : entries) fs::resize_file(e, fs::file_size(e) - 1);
+  ASSERT_EQ(run(shortRun()), 0) << messages;
+  EXPECT_NE(messages.find("is not as long as its header says; it is made again"), std::string::npos) << messages;
+  EXPECT_TRUE(recorded() == first);
+  setenv("FW_CACHE_DIR", "off", 1);
+}
+
 TEST_F(EdgesTest, ThumbnailsThatCannotBeWrittenFailTheRun) {
   // A copy of the scene data whose thumbs folder is a file: no picture can be written there.
   fs::copy(FW_DATA_DIR, dir / "data", fs::copy_options::recursive);

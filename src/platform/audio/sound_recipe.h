@@ -101,6 +101,7 @@ struct ReverbSpec {
 struct SoundRecipe {
   std::string name;    // clip name: the file's stem
   std::string source;  // file it came from, for messages
+  std::string text;    // that file's JSON as read (what a kept clip is found again by)
   std::optional<uint64_t> seed;  // fixed seed; without it the clip's name seeds it
   float duration = 1.0f;
   std::vector<LayerSpec> layers;

@@ -365,8 +365,10 @@ RecipeSet loadSoundRecipes(const std::filesystem::path& dir) {
     std::stringstream ss;
     ss << in.rdbuf();
     std::string error;
-    if (auto r = parseSoundRecipe(ss.str(), f.string(), error))
+    if (auto r = parseSoundRecipe(ss.str(), f.string(), error)) {
+      r->text = ss.str();
       set.recipes.push_back(std::move(*r));
+    }
     else
       set.errors.push_back(std::move(error));
   }

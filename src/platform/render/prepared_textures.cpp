@@ -6,6 +6,38 @@
 #include "platform/render/texture_gen.h"
 
 namespace fw {
+namespace {
+
+std::vector<uint8_t> encodeChain(const MipChain& chain) {
+  CacheWriter w;
+  w.u32(uint32_t(chain.levels.size()));
+  for (const Image& level : chain.levels) {
+    w.i32(level.width);
+    w.i32(level.height);
+    w.bytes(level.rgba);
+  }
+  return w.take();
+}
+
+// Empty when the payload is not a chain of the expected shape.
+MipChain decodeChain(std::span<const uint8_t> payload) {
+  CacheReader r(payload);
+  MipChain chain;
+  const uint32_t levels = r.u32();
+  for (uint32_t i = 0; i < levels && r.ok() && i < 32; ++i) {
+    const int w = r.i32(), h = r.i32();
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return {};
+    const std::span<const uint8_t> bytes = r.bytes(size_t(w) * size_t(h) * 4);
+    if (!r.ok()) return {};
+    Image level(w, h);
+    std::copy(bytes.begin(), bytes.end(), level.rgba.begin());
+    chain.levels.push_back(std::move(level));
+  }
+  if (!r.atEnd() || chain.levels.size() != levels) return {};
+  return chain;
+}
+
+}  // namespace
 
 std::vector<std::string> PreparedTextures::everyGeneratedName() {
   std::vector<std::string> names = generatedTextureNames();
@@ -14,7 +46,8 @@ std::vector<std::string> PreparedTextures::everyGeneratedName() {
   return names;
 }
 
-PreparedTextures::PreparedTextures(std::vector<std::string> names, unsigned threads) {
+PreparedTextures::PreparedTextures(std::vector<std::string> names, unsigned threads, DiskCache cache)
+    : cache_(std::move(cache)) {
   slots_.reserve(names.size());
   for (std::string& n : names) slots_.push_back(Slot{std::move(n), {}, false, false, false});
   atlas_ = jthread([] { FontAtlas::defaultAtlas(); });
@@ -45,7 +78,7 @@ void PreparedTextures::work() {
         }
     }
     if (!slot) return;
-    MipChain chain = makeMipChain(generateTexture(slot->name), true);
+    MipChain chain = make(slot->name);
     {
       std::lock_guard lock(mutex_);
       if (!discarded_) slot->chain = std::move(chain);  // a taker may be waiting for it
@@ -53,6 +86,14 @@ void PreparedTextures::work() {
     }
     finished_.notify_all();
   }
+}
+
+MipChain PreparedTextures::make(const std::string& name) const {
+  if (std::optional<std::vector<uint8_t>> payload = cache_.read("texture", name))
+    if (MipChain chain = decodeChain(*payload); !chain.empty()) return chain;
+  MipChain chain = makeMipChain(generateTexture(name), true);
+  if (!chain.empty()) cache_.write("texture", name, encodeChain(chain));
+  return chain;
 }
 
 std::optional<MipChain> PreparedTextures::take(std::string_view name) {
@@ -63,7 +104,7 @@ std::optional<MipChain> PreparedTextures::take(std::string_view name) {
   if (!it->started) {
     it->started = true;  // no worker reached it yet: it is made here, and by no worker after
     lock.unlock();
-    MipChain chain = makeMipChain(generateTexture(it->name), true);
+    MipChain chain = make(it->name);
     if (chain.empty()) return std::nullopt;
     return chain;
   }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/disk_cache.h"
 #include "platform/core/jthread.h"
 #include "platform/render/mip_chain.h"
 
@@ -19,8 +20,9 @@ namespace fw {
 class PreparedTextures {
  public:
   // Starts making the named generated textures, in that order, on up to `threads` workers (0:
-  // a few, by the machine), and the default glyph atlas beside them.
-  explicit PreparedTextures(std::vector<std::string> names, unsigned threads = 0);
+  // a few, by the machine), and the default glyph atlas beside them. With a cache, a texture an
+  // earlier run of this build made is read from it (the same bytes), and one made is kept.
+  explicit PreparedTextures(std::vector<std::string> names, unsigned threads = 0, DiskCache cache = {});
   // Every generated texture, the slowest to make first.
   static std::vector<std::string> everyGeneratedName();
   // Stops what has not started and waits for the rest.
@@ -46,7 +48,9 @@ class PreparedTextures {
     bool taken = false;
   };
   void work();
+  MipChain make(const std::string& name) const;
 
+  DiskCache cache_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable finished_;

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "audio_test_util.h"
 #include "platform/audio/sound_library.h"
 #include "platform/audio/sound_synth.h"
+#include "platform/core/log.h"
 
 namespace fw {
 namespace {
@@ -147,6 +151,38 @@ TEST(SoundLibrary, ClipsMadeTogetherEqualClipsMadeOneByOne) {
     SCOPED_TRACE(name);
     EXPECT_EQ(together.find(name)->hash(), oneByOne.find(name)->hash());
   }
+}
+
+// Clips kept in a cache by one load are read back by the next, bit for bit; a damaged entry is
+// made again, and one kept under another seed is not taken.
+TEST(SoundLibrary, ClipsFromTheCacheAreTheClipsMade) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "fw_synth_test_cache";
+  std::filesystem::remove_all(folder);
+  const DiskCache cache(folder, "test-build");
+  const SoundLibrary first = SoundLibrary::load(FW_SOUNDS_DIR, 0, cache);
+  size_t kept = 0;
+  std::filesystem::path oneEntry;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    ++kept;
+    oneEntry = e.path();
+  }
+  EXPECT_EQ(kept, recipes().recipes.size()) << "one entry per clip";
+  std::filesystem::resize_file(oneEntry, std::filesystem::file_size(oneEntry) / 2);
+  std::vector<std::string> logged;
+  LogSink previous = setLogSink([&](LogLevel, const std::string& m) { logged.push_back(m); });
+  const SoundLibrary again = SoundLibrary::load(FW_SOUNDS_DIR, 0, cache);
+  const SoundLibrary otherSeed = SoundLibrary::load(FW_SOUNDS_DIR, 7, cache);
+  setLogSink(std::move(previous));
+  EXPECT_EQ(logged.size(), 1u) << "the damaged entry is reported";
+  for (const SoundRecipe& r : recipes().recipes) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(again.find(r.name) && first.find(r.name) && otherSeed.find(r.name));
+    EXPECT_EQ(first.find(r.name)->hash(), library().find(r.name)->hash());
+    EXPECT_EQ(again.find(r.name)->hash(), library().find(r.name)->hash());
+    EXPECT_EQ(again.find(r.name)->loopable, library().find(r.name)->loopable);
+    EXPECT_EQ(otherSeed.find(r.name)->hash(), synthesizeClip(r, recipeSeed(r, 7)).hash());
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(SoundCharacter, ReportsHitHardThenRollAway) {

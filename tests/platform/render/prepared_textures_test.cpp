@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 
 #include "platform/render/prepared_textures.h"
 #include "platform/render/texture_gen.h"
@@ -26,6 +28,28 @@ TEST(PreparedTextures, TakesAreTheGeneratedPicturesOnceEach) {
     EXPECT_FALSE(prepared.take(name)) << "handed out twice";
   }
   EXPECT_FALSE(prepared.take("no_such_texture"));
+}
+
+// Pictures kept in a cache by one start are read back by the next as the same bytes.
+TEST(PreparedTextures, PicturesFromTheCacheAreThePicturesMade) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "fw_prepared_textures_test_cache";
+  std::filesystem::remove_all(folder);
+  const DiskCache cache(folder, "test-build");
+  const std::vector<std::string> names = {"ground", "spark", "icon_back"};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "made and kept" : "read back");
+    PreparedTextures prepared(names, 2, cache);
+    for (const std::string& name : names) {
+      std::optional<MipChain> taken = prepared.take(name);
+      ASSERT_TRUE(taken) << name;
+      const MipChain made = makeMipChain(generateTexture(name), true);
+      ASSERT_EQ(taken->levels.size(), made.levels.size()) << name;
+      for (size_t level = 0; level < made.levels.size(); ++level)
+        EXPECT_TRUE(taken->levels[level].rgba == made.levels[level].rgba) << name << " level " << level;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 3);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(PreparedTextures, EveryGeneratedNameIsPreparedSlowestFirst) {
