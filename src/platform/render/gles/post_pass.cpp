@@ -75,7 +75,7 @@ void PostPass::draw(PassContext& pc, const FrameTargets& targets, GLuint output,
     glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
     for (int i = levels - 2; i >= 0; --i) {
       const Target& smaller = targets.down(i + 1);
-      up_.set("uTexel", glm::vec2(1.0f / smaller.width, 1.0f / smaller.height));
+      up_.set("uSize", glm::vec2(smaller.width, smaller.height));
       bindTexture(0, smaller.color);
       fullscreen(targets.down(i));
     }

@@ -49,11 +49,12 @@ float lightFalloff(float d, float range) {
 }
 
 // Point lights [first, first + count): diffuse and a soft highlight are added to the outs.
+// The loop runs to the count, not to MAX_LIGHTS with a break: a compiler unrolls a loop of a
+// fixed length, and a software rasteriser then pays for every light of the unrolled body.
 void addPointLights(vec3 P, vec3 N, vec3 V, int first, int count, bool twoSided, inout vec3 diffuse,
                     inout vec3 specular) {
-  for (int i = 0; i < MAX_LIGHTS; ++i) {
-    if (i >= count) break;
-    int k = first + i;
+  int end = min(first + count, MAX_LIGHTS);
+  for (int k = first; k < end; ++k) {
     vec3 toLight = uLightPos[k].xyz - P;
     float d = length(toLight);
     vec3 L = toLight / max(d, 1e-4);
@@ -62,7 +63,13 @@ void addPointLights(vec3 P, vec3 N, vec3 V, int first, int count, bool twoSided,
     ndl = twoSided ? abs(ndl) : max(ndl, 0.0);
     diffuse += uLightColor[k].rgb * (att * ndl);
     vec3 H = normalize(L + V);
-    specular += uLightColor[k].rgb * (att * ndl * pow(max(dot(N, H), 0.0), 32.0));
+    float highlight = max(dot(N, H), 0.0);
+    highlight *= highlight;  // to the 32nd power by five squarings, far cheaper than pow()
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    specular += uLightColor[k].rgb * (att * ndl * highlight);
   }
 }
 

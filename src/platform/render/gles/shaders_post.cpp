@@ -54,24 +54,28 @@ void main() {
 }
 )GLSL";
 
-// Doubling steps: a 3 x 3 tent over the smaller level, added (by blending) onto this level's
-// own blur, so the wide levels give the big soft halo and the narrow ones the tight glow.
+// Doubling steps: a 3 x 3 tent of bilinear taps over the smaller level, added (by blending)
+// onto this level's own blur, so the wide levels give the big soft halo and the narrow ones
+// the tight glow. The tent's taps span 4 x 4 texels; per axis their weights fall on two
+// neighbouring pairs, so four bilinear taps placed within the pairs give the same sum.
 const char* const kBloomUpFs = R"GLSL(
 in vec2 vUv;
 out vec4 oColor;
 uniform sampler2D uSmaller;
-uniform vec2 uTexel;  // of the smaller level
+uniform vec2 uSize;  // of the smaller level, in texels
 uniform float uScatter;
-vec3 tent(sampler2D t, vec2 uv, vec2 o) {
-  vec3 s = texture(t, uv).rgb * 4.0;
-  s += (texture(t, uv + vec2(o.x, 0.0)).rgb + texture(t, uv - vec2(o.x, 0.0)).rgb +
-        texture(t, uv + vec2(0.0, o.y)).rgb + texture(t, uv - vec2(0.0, o.y)).rgb) * 2.0;
-  s += texture(t, uv + o).rgb + texture(t, uv - o).rgb + texture(t, uv + vec2(o.x, -o.y)).rgb +
-       texture(t, uv + vec2(-o.x, o.y)).rgb;
-  return s / 16.0;
-}
 void main() {
-  oColor = vec4(tent(uSmaller, vUv, uTexel) * uScatter, 0.0);
+  // Taps of weight 1/4, 1/2, 1/4 one texel apart, each between texels j and j + 1 at f.
+  vec2 x = vUv * uSize - 0.5;
+  vec2 j = floor(x);
+  vec2 f = x - j;
+  vec2 wA = 0.75 - 0.5 * f;  // texels j - 1 and j
+  vec2 wB = 0.25 + 0.5 * f;  // texels j + 1 and j + 2
+  vec2 a = (j - 0.5 + (0.5 - 0.25 * f) / wA) / uSize;
+  vec2 b = (j + 1.5 + 0.25 * f / wB) / uSize;
+  vec3 s = texture(uSmaller, a).rgb * (wA.x * wA.y) + texture(uSmaller, vec2(b.x, a.y)).rgb * (wB.x * wA.y) +
+           texture(uSmaller, vec2(a.x, b.y)).rgb * (wA.x * wB.y) + texture(uSmaller, b).rgb * (wB.x * wB.y);
+  oColor = vec4(s * uScatter, 0.0);
 }
 )GLSL";
 

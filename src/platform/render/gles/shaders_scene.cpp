@@ -61,8 +61,8 @@ float skylineNoise(float x, float period, float seed) {
 // its reach looks from here.
 vec3 airGlow(vec3 d) {
   vec3 glow = vec3(0.0);
-  for (int i = 0; i < MAX_LIGHTS; ++i) {
-    if (i >= uPixelLights + uVertexLights) break;
+  int count = min(uPixelLights + uVertexLights, MAX_LIGHTS);  // a loop of a fixed length is unrolled
+  for (int i = 0; i < count; ++i) {
     vec3 toLight = uLightPos[i].xyz - uCamPosTime.xyz;
     float dist = max(length(toLight), 1e-3);
     float spread = 0.15 * uLightPos[i].w / dist;  // halo radius, radians

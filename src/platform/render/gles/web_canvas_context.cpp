@@ -23,7 +23,7 @@ class WebCanvasContext final : public GraphicsContext {
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
     attrs.alpha = false;
-    attrs.depth = true;
+    attrs.depth = false;  // the scene has its own depth; the canvas gets colour only
     attrs.stencil = false;
     attrs.antialias = false;  // the renderer draws into its own targets and resolves itself
     attrs.premultipliedAlpha = false;
