@@ -621,7 +621,11 @@ std::optional<int> Application::frame(double measured) {
   frameCaptured_ = false;
   const bool keep = recorder_.wantsFrame(world.clock().unscaledTime());
   const bool keepingClips = clips_ && clips_->keeping();
-  if (!context_->headless() || !options_.statsFile.empty() || keepingClips || quality_->active() || keep) {
+  // Frames left out of --stats need no drawing; nor does a pinned quality level, which reads no
+  // frame times.
+  const bool counted = !options_.statsFile.empty() && world.clock().unscaledTime() >= options_.statsFrom;
+  const bool adapting = quality_->active() && !quality_->pinned();
+  if (!context_->headless() || counted || keepingClips || adapting || keep) {
     renderFrame();
     const FrameStats drawn = renderer_->stats();
     frameFigures_.particles = drawn.particles;
@@ -637,7 +641,7 @@ std::optional<int> Application::frame(double measured) {
     context_->present();
     if (!options_.statsFile.empty()) {
       frameFigures_.cpuMs = RunStats::processCpuMs() - cpuAtStart;
-      if (world.clock().unscaledTime() >= options_.statsFrom) runStats_.add(frameFigures_);
+      if (counted) runStats_.add(frameFigures_);
       if (!runStats_.hasFirstFrame()) runStats_.setFirstFrameMs(RunStats::processAgeMs());
     }
   }

@@ -52,6 +52,7 @@ const char* usageText() {
          "                      start to first frame as JSON at its end (every frame is then rendered,\n"
          "                      as in a real-time run)\n"
          "  --stats-from S      leave the frames before S seconds of running time out of --stats\n"
+         "                      (headless, they are then not drawn)\n"
          "  --script FILE       replay timed taps, drags, pinches, screenshots and calls\n"
          "  --demo NAME         run a built-in demo (\"show\": a night of fireworks; what a headless run\n"
          "                      without a script or an item shows)\n"
