@@ -11,10 +11,15 @@
 #              machine, which wall times also count
 #   sim_ms     the world's step
 #   particles  particles drawn, median and peak
+# With --adaptive FPS, one more run of the first build lets adaptive quality hold the same show to
+# FPS on real frame times (--measured-time), from the menu until well after the last cake, and
+# prints each second's level and mean frame time from the trace's quality records: the load
+# taken down to the target and the quality given back once it has gone.
 # Run it on the machine's GL (Mesa's llvmpipe where there is no GPU); LP_NUM_THREADS from the
 # environment sets llvmpipe's threads (e.g. 2 for a small phone or a CI runner).
 #
-# usage: bench/quality_levels.sh [--runs N] [--size WxH] [--seconds S] [--levels "5 4 3 2 1 0"] BUILD [OTHER]
+# usage: bench/quality_levels.sh [--runs N] [--size WxH] [--seconds S] [--levels "5 4 3 2 1 0"]
+#                                [--adaptive FPS] BUILD [OTHER]
 #   BUILD, OTHER: build folders holding app/fireworks (each uses its own tree's data).
 set -euo pipefail
 
@@ -23,6 +28,7 @@ size=540x960
 seconds=20
 from=12
 levels="5 4 3 2 1 0"
+adaptive=
 builds=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -30,11 +36,12 @@ while [ $# -gt 0 ]; do
     --size) size="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --levels) levels="$2"; shift 2 ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    --adaptive) adaptive="$2"; shift 2 ;;
+    -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
     *) builds+=("$1"); shift ;;
   esac
 done
-usage="usage: $0 [--runs N] [--size WxH] [--seconds S] [--levels \"5 4 3 2 1 0\"] BUILD [OTHER]"
+usage="usage: $0 [--runs N] [--size WxH] [--seconds S] [--levels \"5 4 3 2 1 0\"] [--adaptive FPS] BUILD [OTHER]"
 if [ ${#builds[@]} -lt 1 ] || [ ${#builds[@]} -gt 2 ]; then
   echo "$usage" >&2
   exit 2
@@ -88,4 +95,26 @@ for i in "${!builds[@]}"; do
   echo "${builds[$i]}:"
   python3 "$work/summary.py" "$work" "$i" "$runs" $levels
 done
+
+if [ -n "$adaptive" ]; then
+  echo "adaptive quality held to $adaptive FPS on measured frame times, ${builds[0]}:"
+  "${builds[0]}/app/fireworks" --headless --size "$size" --script "$script" --seconds 40 --measured-time \
+    --adaptive-quality "$adaptive" --trace "$work/adaptive.jsonl" --data-dir "$work/user" > /dev/null 2> "$work/err.txt" || {
+    echo "$0: the adaptive run failed:" >&2
+    cat "$work/err.txt" >&2
+    exit 1
+  }
+  python3 - "$work/adaptive.jsonl" <<'EOF'
+import json, sys
+seconds = {}
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    if e["event"] == "quality":
+        seconds.setdefault(int(e["t"]), []).append(e)
+print("second  levels  mean frame ms (target %.1f)" % next(iter(seconds.values()))[0]["targetMs"])
+for s, records in sorted(seconds.items()):
+    levels = sorted({r["level"] for r in records}, reverse=True)
+    print("%6d  %-6s  %s" % (s, "/".join("Q%d" % l for l in levels), " ".join("%.0f" % r["meanMs"] for r in records)))
+EOF
+fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
