@@ -42,8 +42,89 @@ std::string FontAtlas::defaultFontDir() {
   return dir && *dir ? std::string(dir) : std::string("/usr/share/fonts/truetype/dejavu");
 }
 
-const FontAtlas& FontAtlas::defaultAtlas() {
-  static const FontAtlas atlas(defaultFontDir() + "/DejaVuSans.ttf", defaultFontDir() + "/DejaVuSans-Bold.ttf");
+const FontAtlas& FontAtlas::defaultAtlas(const DiskCache& cache) {
+  static const FontAtlas atlas =
+      load(defaultFontDir() + "/DejaVuSans.ttf", defaultFontDir() + "/DejaVuSans-Bold.ttf", cache);
+  return atlas;
+}
+
+FontAtlas FontAtlas::load(const std::string& regularPath, const std::string& boldPath, const DiskCache& cache) {
+  if (!cache.enabled()) return FontAtlas(regularPath, boldPath);
+  // Kept by the bytes of both font files: other versions of the fonts are baked anew.
+  const std::vector<unsigned char> regular = readFile(regularPath), bold = readFile(boldPath);
+  CacheWriter w;
+  w.text(regularPath);
+  w.text(std::string(regular.begin(), regular.end()));
+  w.text(boldPath);
+  w.text(std::string(bold.begin(), bold.end()));
+  const std::vector<uint8_t> bytes = w.take();
+  const std::string inputs(bytes.begin(), bytes.end());
+  if (std::optional<std::vector<uint8_t>> kept = cache.read("glyphs", inputs))
+    if (std::optional<FontAtlas> read = decode(*kept)) return std::move(*read);
+  FontAtlas baked(regularPath, boldPath);
+  if (baked.ok()) cache.write("glyphs", inputs, baked.encode());
+  return baked;
+}
+
+std::vector<uint8_t> FontAtlas::encode() const {
+  CacheWriter w;
+  w.i32(width_);
+  w.i32(height_);
+  w.f32(bakeSize_);
+  w.i32(spread_);
+  w.bytes(pixels_);
+  for (const FaceData& face : faces_) {
+    w.f32(face.ascent);
+    w.f32(face.descent);
+    w.f32(face.lineGap);
+    w.u32(uint32_t(face.glyphs.size()));
+    for (const auto& [cp, g] : face.glyphs) {
+      w.u32(cp);
+      for (float v : {g.uvMin.x, g.uvMin.y, g.uvMax.x, g.uvMax.y, g.offset.x, g.offset.y, g.size.x, g.size.y, g.advance})
+        w.f32(v);
+    }
+    w.u32(uint32_t(face.kern.size()));
+    for (const auto& [pair, k] : face.kern) {
+      w.u32(uint32_t(pair >> 32));
+      w.u32(uint32_t(pair));
+      w.f32(k);
+    }
+  }
+  return w.take();
+}
+
+std::optional<FontAtlas> FontAtlas::decode(std::span<const uint8_t> bytes) {
+  CacheReader r(bytes);
+  FontAtlas atlas;
+  atlas.width_ = r.i32();
+  atlas.height_ = r.i32();
+  atlas.bakeSize_ = r.f32();
+  atlas.spread_ = r.i32();
+  if (atlas.width_ <= 0 || atlas.height_ <= 0 || atlas.width_ > 4096 || atlas.height_ > 4096) return std::nullopt;
+  const std::span<const uint8_t> pixels = r.bytes(size_t(atlas.width_) * size_t(atlas.height_));
+  atlas.pixels_.assign(pixels.begin(), pixels.end());
+  for (FaceData& face : atlas.faces_) {
+    face.ascent = r.f32();
+    face.descent = r.f32();
+    face.lineGap = r.f32();
+    const uint32_t glyphs = r.u32();
+    for (uint32_t i = 0; i < glyphs && r.ok(); ++i) {
+      const uint32_t cp = r.u32();
+      Glyph g;
+      for (float* v : {&g.uvMin.x, &g.uvMin.y, &g.uvMax.x, &g.uvMax.y, &g.offset.x, &g.offset.y, &g.size.x, &g.size.y,
+                       &g.advance})
+        *v = r.f32();
+      face.glyphs[cp] = g;
+    }
+    const uint32_t pairs = r.u32();
+    for (uint32_t i = 0; i < pairs && r.ok(); ++i) {
+      const uint64_t left = r.u32(), right = r.u32();
+      const float k = r.f32();
+      face.kern[(left << 32) | right] = k;
+    }
+  }
+  if (!r.atEnd()) return std::nullopt;
+  atlas.ok_ = true;
   return atlas;
 }
 

@@ -3,11 +3,15 @@
 // so text stays sharp at any size and the same atlas serves every screen. The renderer shows
 // it as the texture "font"; TextLayout reads the metrics. No GL here.
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "platform/core/disk_cache.h"
 
 namespace fw {
 
@@ -28,7 +32,11 @@ class FontAtlas {
   FontAtlas(const std::string& regularPath, const std::string& boldPath, float bakeSize = 40.0f, int spread = 5);
 
   // The process-wide atlas from the system's DejaVu fonts (FW_FONT_DIR overrides the folder).
-  static const FontAtlas& defaultAtlas();
+  // The first call makes it, through load() when given a cache.
+  static const FontAtlas& defaultAtlas(const DiskCache& cache = {});
+  // The atlas of two font files, read from the cache when it was baked from the same files
+  // before, else baked (and kept there when it could be).
+  static FontAtlas load(const std::string& regularPath, const std::string& boldPath, const DiskCache& cache);
   static std::string defaultFontDir();
 
   bool ok() const { return ok_; }
@@ -56,13 +64,17 @@ class FontAtlas {
     std::unordered_map<uint64_t, float> kern;
     float ascent = 0, descent = 0, lineGap = 0;
   };
+  FontAtlas() = default;
   bool bakeFace(Face face, const std::string& path);
+  // The atlas as cache bytes, and back (nullopt when the bytes are not an atlas).
+  std::vector<uint8_t> encode() const;
+  static std::optional<FontAtlas> decode(std::span<const uint8_t> bytes);
 
   FaceData faces_[2];
   std::vector<uint8_t> pixels_;
   int width_ = 1024, height_ = 0;
-  float bakeSize_;
-  int spread_;
+  float bakeSize_ = 40.0f;
+  int spread_ = 5;
   bool ok_ = false;
   std::string error_;
   // Shelf packer state.

@@ -50,7 +50,7 @@ PreparedTextures::PreparedTextures(std::vector<std::string> names, unsigned thre
     : cache_(std::move(cache)) {
   slots_.reserve(names.size());
   for (std::string& n : names) slots_.push_back(Slot{std::move(n), {}, false, false, false});
-  atlas_ = jthread([] { FontAtlas::defaultAtlas(); });
+  atlas_ = jthread([this] { FontAtlas::defaultAtlas(cache_); });
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
   threads = std::min<unsigned>(threads, unsigned(slots_.size()));
   for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });

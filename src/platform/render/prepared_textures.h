@@ -20,8 +20,9 @@ namespace fw {
 class PreparedTextures {
  public:
   // Starts making the named generated textures, in that order, on up to `threads` workers (0:
-  // a few, by the machine), and the default glyph atlas beside them. With a cache, a texture an
-  // earlier run of this build made is read from it (the same bytes), and one made is kept.
+  // a few, by the machine), and the default glyph atlas beside them. With a cache, a texture (or
+  // the atlas) an earlier run of this build made is read from it (the same bytes), and one made
+  // is kept.
   explicit PreparedTextures(std::vector<std::string> names, unsigned threads = 0, DiskCache cache = {});
   // Every generated texture, the slowest to make first.
   static std::vector<std::string> everyGeneratedName();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 
 #include "platform/render/prepared_textures.h"
 #include "platform/render/texture_gen.h"
@@ -47,7 +46,10 @@ TEST(PreparedTextures, PicturesFromTheCacheAreThePicturesMade) {
       for (size_t level = 0; level < made.levels.size(); ++level)
         EXPECT_TRUE(taken->levels[level].rgba == made.levels[level].rgba) << name << " level " << level;
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 3);
+    size_t textures = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      textures += e.path().filename().string().rfind("texture-", 0) == 0;
+    EXPECT_EQ(textures, 3u);
   }
   std::filesystem::remove_all(folder);
 }

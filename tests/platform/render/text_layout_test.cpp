@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "platform/render/text_layout.h"
 
 namespace fw {
@@ -9,6 +12,48 @@ const FontAtlas& atlas() {
   const FontAtlas& a = FontAtlas::defaultAtlas();
   EXPECT_TRUE(a.ok()) << a.error() << " (the tests need fonts-dejavu-core)";
   return a;
+}
+
+// An atlas read back from the cache is the atlas baked: every texel, metric, glyph and kerning
+// pair. Another font file is not served the kept atlas.
+TEST(FontAtlas, TheAtlasFromTheCacheIsTheAtlasBaked) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "fw_font_atlas_test_cache";
+  std::filesystem::remove_all(folder);
+  const DiskCache cache(folder, "test-build");
+  const std::string dir = FontAtlas::defaultFontDir();
+  const FontAtlas baked(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf");
+  ASSERT_TRUE(baked.ok()) << baked.error();
+  const FontAtlas first = FontAtlas::load(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf", cache);
+  const FontAtlas kept = FontAtlas::load(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf", cache);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  for (const FontAtlas* a : {&first, &kept}) {
+    ASSERT_TRUE(a->ok());
+    EXPECT_EQ(a->width(), baked.width());
+    EXPECT_EQ(a->height(), baked.height());
+    EXPECT_TRUE(a->pixels() == baked.pixels());
+    EXPECT_EQ(a->spread(), baked.spread());
+    EXPECT_EQ(a->bakeSize(), baked.bakeSize());
+    for (const FontAtlas::Face face : {FontAtlas::Regular, FontAtlas::Bold}) {
+      EXPECT_EQ(a->ascent(face), baked.ascent(face));
+      EXPECT_EQ(a->descent(face), baked.descent(face));
+      EXPECT_EQ(a->lineGap(face), baked.lineGap(face));
+      for (uint32_t cp : atlasCodepoints()) {
+        const Glyph* g = a->glyph(face, cp);
+        const Glyph* b = baked.glyph(face, cp);
+        ASSERT_TRUE(g && b) << cp;
+        EXPECT_TRUE(g->uvMin == b->uvMin && g->uvMax == b->uvMax && g->offset == b->offset && g->size == b->size &&
+                    g->advance == b->advance)
+            << "code point " << cp;
+      }
+      for (uint32_t l = 33; l < 127; ++l)
+        for (uint32_t r = 33; r < 127; ++r) ASSERT_EQ(a->kerning(face, l, r), baked.kerning(face, l, r)) << l << r;
+    }
+  }
+  // The regular face standing in for the bold one is another pair of files: baked, not read.
+  const FontAtlas other = FontAtlas::load(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans.ttf", cache);
+  EXPECT_GT(other.glyph(FontAtlas::Regular, 'm')->advance, 0.0f);
+  EXPECT_EQ(other.glyph(FontAtlas::Bold, 'm')->advance, other.glyph(FontAtlas::Regular, 'm')->advance);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(FontAtlas, HoldsAsciiCyrillicAndBold) {
