@@ -89,23 +89,36 @@ void Create::reflect(TypeBuilder<Create>& t) {
   t.method("OpenCode", &Create::OpenCode);
 }
 
-void Create::start() {
-  // The side panels sit just beyond either edge of the screen, measured in the units the UI is
-  // laid out in (screen pixels when the screen has no scaled canvas).
-  float width = 0.0f;
-  if (const Screen* screen = world().service<Screen>()) {
-    width = float(screen->width);
-    for (const Node* n = &node(); n; n = n->parent())
-      if (const UiCanvas* canvas = n->get<UiCanvas>()) {
-        width = canvas->canvasSize({float(screen->width), float(screen->height)}).x;
-        break;
-      }
-  }
-  const int w = int(width);
-  ZaradX = w / 2 + 360;
-  SaveX = -(w / 2) - 360;
+int Create::layoutWidth() const {
+  const Screen* screen = world().service<Screen>();
+  if (!screen) return 0;
+  for (const Node* n = &node(); n; n = n->parent())
+    if (const UiCanvas* canvas = n->get<UiCanvas>())
+      return int(canvas->canvasSize({float(screen->width), float(screen->height)}).x);
+  return screen->width;
+}
+
+void Create::placeSidePanels(int width) {
+  const int oldZaradX = ZaradX, oldSaveX = SaveX;
+  ZaradX = width / 2 + 360;
+  SaveX = -(width / 2) - 360;
   if (Zarad) Zarad->anchoredPosition = {float(ZaradX), 0.0f};
   if (Save) Save->anchoredPosition = {float(SaveX), 0.0f};
+  const bool firstLayout = laidOutWidth_ < 0;
+  laidOutWidth_ = width;
+  if (firstLayout) return;
+  // The screen turned: whichever side panel was in view or on its way there keeps its place.
+  auto moved = [&](float x) {
+    if (x == float(oldZaradX)) return float(ZaradX);
+    if (x == float(oldSaveX)) return float(SaveX);
+    return x;
+  };
+  TargetPos.x = moved(TargetPos.x);
+  if (Main && !Move) Main->anchoredPosition.x = moved(Main->anchoredPosition.x);
+}
+
+void Create::start() {
+  placeSidePanels(layoutWidth());
   CSH1 = ColorSlider1 ? ColorSlider1->handleImage() : nullptr;
   CSH2 = ColorSlider2 ? ColorSlider2->handleImage() : nullptr;
   LoadSaves();
@@ -114,6 +127,7 @@ void Create::start() {
 }
 
 void Create::update() {
+  if (const int width = layoutWidth(); width != laidOutWidth_) placeSidePanels(width);
   if (!Move || !Main) return;
   const glm::vec3 p(Main->anchoredPosition, 0.0f);
   const float distance = glm::length(TargetPos - p);

@@ -117,6 +117,12 @@ class Create : public Component {
 
  private:
   void StartMove();
+  // The width of the screen in the units the UI is laid out in (screen pixels when the screen
+  // has no scaled canvas).
+  int layoutWidth() const;
+  // Puts the side panels just beyond either edge of a screen `width` units wide; a side panel
+  // in view, or being slid to, stays in view.
+  void placeSidePanels(int width);
   // Writes `presets` as the whole file; on failure tells the user "<failure>: <reason>." and
   // the file keeps what it held.
   bool SaveToFile(const std::vector<fw::Save>& presets, const std::string& failure);
@@ -138,6 +144,7 @@ class Create : public Component {
   bool openingCharge_ = false;   // the sliders are being set to the opened charge
   std::string loadedName_;       // the preset or shared battery the table came from
   bool started_ = false;
+  int laidOutWidth_ = -1;  // the screen width the side panels were placed for
   std::optional<std::string> pendingCode_;  // given before the first frame
 };
 

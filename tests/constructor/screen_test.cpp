@@ -30,6 +30,38 @@ TEST_F(ScreenTest, SidePanelsSitJustBeyondTheScreenEdges) {
   }
 }
 
+// A phone turned while the constructor is open: the side panels move to the new screen's edges,
+// the one in view stays in view, and slides go to the new places.
+TEST_F(ScreenTest, TurningTheScreenMovesTheSidePanelsToItsNewEdges) {
+  auto screen = std::make_shared<Screen>(Screen{720, 1280});
+  game.world.setService(screen);
+  ConstructorScreen& s = open();
+  EXPECT_EQ(s.create->ZaradX, 720);
+  s.create->SetZarad(2);
+  game.steps(20);
+  ASSERT_EQ(s.create->Main->anchoredPosition, glm::vec2(-720.0f, 0.0f));
+
+  *screen = Screen{1280, 720};
+  game.steps(1);
+  EXPECT_EQ(s.create->ZaradX, 1000);
+  EXPECT_EQ(s.create->SaveX, -1000);
+  EXPECT_EQ(s.create->Zarad->anchoredPosition, glm::vec2(1000.0f, 0.0f));
+  EXPECT_EQ(s.create->Save->anchoredPosition, glm::vec2(-1000.0f, 0.0f));
+  EXPECT_EQ(s.create->Main->anchoredPosition, glm::vec2(-1000.0f, 0.0f)) << "the charge panel stays in view";
+
+  s.create->SetMain(2);
+  game.steps(25);
+  EXPECT_EQ(s.create->Main->anchoredPosition, glm::vec2(0.0f, 0.0f));
+  // Turned back in the middle of a slide out to the presets: the slide ends on their new place.
+  s.create->SetSave();
+  game.steps(5);
+  *screen = Screen{720, 1280};
+  game.steps(25);
+  EXPECT_EQ(s.create->Main->anchoredPosition, glm::vec2(720.0f, 0.0f));
+  EXPECT_FALSE(s.create->Move);
+  EXPECT_EQ(s.create->Save->anchoredPosition, glm::vec2(-720.0f, 0.0f));
+}
+
 TEST_F(ScreenTest, TheStripSlidesOutLandsAndUnblocksOnlyTheStripUntilItSlidesBack) {
   ConstructorScreen& s = open();
   s.create->SetZarad(2);
