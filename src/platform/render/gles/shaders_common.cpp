@@ -22,7 +22,11 @@ layout(std140) uniform Frame {
 
 vec3 linearToSrgb(vec3 c) {
   c = clamp(c, 0.0, 1.0);
-  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+  // 1.055 c^(1/2.4) - 0.055 from three square roots, within a quarter of an 8-bit step and
+  // much cheaper than pow() in a software rasteriser.
+  vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+  vec3 curve = 0.662002687 * s1 + 0.684122060 * s2 - 0.323583601 * s3 - 0.0225411470 * c;
+  return mix(c * 12.92, curve, step(vec3(0.0031308), c));
 }
 
 // Distance in front of the eye from a depth-buffer value (perspective with -1..1 clip depth).
@@ -90,12 +94,15 @@ vec3 skyColor(vec3 d) {
   float up = clamp(e, 0.0, 1.0);
   vec3 zenith = vec3(0.0030, 0.0052, 0.0140);
   vec3 horizon = vec3(0.0120, 0.0170, 0.0330);
-  vec3 c = mix(horizon, zenith, pow(up, 0.5));
+  vec3 c = mix(horizon, zenith, sqrt(up));
   vec2 flatDir = normalize(d.xz + vec2(1e-5));
   float side = 0.45 + 0.55 * max(dot(flatDir, normalize(vec2(0.25, 1.0))), 0.0);
   c += uHorizonGlowFar.rgb * exp(-max(e, 0.0) * 8.0) * side;
   float m = max(dot(d, uMoonDirStars.xyz), 0.0);
-  c += uMoonColorFog.rgb * (0.035 * pow(m, 6.0) + 0.12 * pow(m, 80.0));
+  // Powers by products: pow() is dear in a software rasteriser, and this runs for every
+  // fogged pixel too.
+  float m2 = m * m, m4 = m2 * m2, m8 = m4 * m4, m16 = m8 * m8, m32 = m16 * m16, m64 = m32 * m32;
+  c += uMoonColorFog.rgb * (0.035 * (m4 * m2) + 0.12 * (m64 * m16));
   c *= mix(0.4, 1.0, smoothstep(-0.3, 0.0, e));
   return c;
 }

@@ -44,7 +44,8 @@ vec3 stars(vec3 d) {
   float angle = length(g - cell - centre) / cellsPerUnit / (1.0 + dot(uv, uv));
   float px = angle / max(uLens.z, 1e-6);
   float r = hash12(cell + 5.0, face);
-  float brightness = 0.05 + 1.6 * pow(r, 7.0);
+  float r2 = r * r;
+  float brightness = 0.05 + 1.6 * (r2 * r2 * r2 * r);
   float twinkle = 1.0 + 0.3 * sin(uCamPosTime.w * (2.0 + 3.0 * fract(h * 97.0)) + r * 40.0);
   vec3 tint = mix(vec3(0.72, 0.82, 1.0), vec3(1.0, 0.86, 0.68), hash12(cell + 9.0, face));
   return tint * brightness * twinkle * exp(-px * px * 1.4);
