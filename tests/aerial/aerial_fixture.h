@@ -28,7 +28,7 @@ class AerialFixture : public testing::Test {
   static SoundClipPtr clip(const std::string& name) {
     auto c = std::make_shared<SoundClip>();
     c->name = name;
-    c->samples.assign(kAudioSampleRate / 20, 0.1f);
+    c->samples.assign(kAudioSampleRate / 20, int16_t(3277));
     return c;
   }
   static std::vector<SoundClipPtr> clips(const std::string& name) { return {clip(name)}; }

@@ -28,7 +28,7 @@ class Trace : public TraceSink {
 SoundClipPtr clip(const std::string& name) {
   auto c = std::make_shared<SoundClip>();
   c->name = name;
-  c->samples.assign(64, 0.0f);
+  c->samples.assign(64, int16_t(0));
   return c;
 }
 

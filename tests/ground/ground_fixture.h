@@ -16,7 +16,7 @@ class GroundFixture : public testing::Test {
   static SoundClipPtr clip(const std::string& name) {
     auto c = std::make_shared<SoundClip>();
     c->name = name;
-    c->samples.assign(kAudioSampleRate / 10, 0.1f);
+    c->samples.assign(kAudioSampleRate / 10, int16_t(3277));
     return c;
   }
 

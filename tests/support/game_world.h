@@ -78,7 +78,7 @@ class GameWorld {
   static SoundClipPtr hissClip() {
     auto c = std::make_shared<SoundClip>();
     c->name = "hiss";
-    c->samples.assign(kAudioSampleRate, 0.1f);
+    c->samples.assign(kAudioSampleRate, int16_t(3277));
     c->loopable = true;
     return c;
   }

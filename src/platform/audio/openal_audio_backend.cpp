@@ -141,7 +141,6 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::create(const Options& o,
   b->makeCurrent();
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   alDopplerFactor(0.0f);  // voices carry no velocity
-  b->floatBuffers_ = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
   b->onListenerChanged();
   if (ALenum e = alGetError(); e != AL_NO_ERROR) {
     error = "OpenAL: setting up the context failed (" + alErrorText(e) + ")";
@@ -179,14 +178,8 @@ unsigned OpenALAudioBackend::bufferFor(const SoundClipPtr& clip) {
   if (it != buffers_.end()) return it->second.buffer;
   ALuint buf = 0;
   alGenBuffers(1, &buf);
-  if (floatBuffers_) {
-    alBufferData(buf, AL_FORMAT_MONO_FLOAT32, clip->samples.data(),
-                 static_cast<ALsizei>(clip->samples.size() * sizeof(float)), kAudioSampleRate);
-  } else {
-    std::vector<int16_t> pcm = clip->toInt16();
-    alBufferData(buf, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
-                 kAudioSampleRate);
-  }
+  alBufferData(buf, AL_FORMAT_MONO16, clip->samples.data(),
+               static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)), kAudioSampleRate);
   if (ALenum e = alGetError(); e != AL_NO_ERROR) {
     ++errorCount_;
     lastError_ = "uploading clip '" + clip->name + "': " + alErrorText(e);

@@ -73,7 +73,6 @@ class OpenALAudioBackend final : public AudioBackend {
   void* device_ = nullptr;         // ALCdevice*
   void* context_ = nullptr;        // ALCcontext*
   [[maybe_unused]] void* renderSamples_ = nullptr;  // alcRenderSamplesSOFT (OpenAL Soft only)
-  bool floatBuffers_ = false;
   int maxVoices_ = 0;
   int liveSources_ = 0;
   std::string description_;

@@ -8,21 +8,17 @@
 
 namespace fw {
 
-std::vector<int16_t> SoundClip::toInt16() const {
-  std::vector<int16_t> out(samples.size());
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    float s = std::clamp(samples[i], -1.0f, 1.0f);
-    out[i] = static_cast<int16_t>(std::lrint(s * 32767.0f));
-  }
-  return out;
+void SoundClip::setSamples(const std::vector<float>& mono) {
+  samples.resize(mono.size());
+  for (std::size_t i = 0; i < mono.size(); ++i)
+    samples[i] = static_cast<int16_t>(std::lrint(std::clamp(mono[i], -1.0f, 1.0f) * kFullScale));
 }
 
 uint64_t SoundClip::hash() const {
   uint64_t h = 1469598103934665603ull;
-  for (float s : samples) {
-    uint32_t bits;
-    std::memcpy(&bits, &s, sizeof bits);
-    for (int b = 0; b < 4; ++b) {
+  for (int16_t s : samples) {
+    const auto bits = static_cast<uint16_t>(s);
+    for (int b = 0; b < 2; ++b) {
       h ^= (bits >> (8 * b)) & 0xffu;
       h *= 1099511628211ull;
     }
@@ -64,7 +60,8 @@ ClipStats analyseClip(const SoundClip& clip) {
   st.duration = clip.duration();
   if (clip.samples.empty()) return st;
   double sq = 0.0;
-  for (float s : clip.samples) {
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+    const float s = clip.sample(i);
     st.peak = std::max(st.peak, std::fabs(s));
     sq += static_cast<double>(s) * s;
   }
@@ -80,7 +77,7 @@ ClipStats analyseClip(const SoundClip& clip) {
   for (std::size_t start = 0; start < clip.samples.size(); start += kN / 2) {
     for (std::size_t i = 0; i < kN; ++i) {
       std::size_t k = start + i;
-      float s = k < clip.samples.size() ? clip.samples[k] : 0.0f;
+      float s = k < clip.samples.size() ? clip.sample(k) : 0.0f;
       buf[i] = {s * window[i], 0.0f};
     }
     fft(buf);
@@ -102,7 +99,7 @@ float rmsBetween(const SoundClip& clip, double begin, double end) {
   std::size_t a = clampIndex(begin), b = clampIndex(end);
   if (b <= a) return 0.0f;
   double sq = 0.0;
-  for (std::size_t i = a; i < b; ++i) sq += static_cast<double>(clip.samples[i]) * clip.samples[i];
+  for (std::size_t i = a; i < b; ++i) sq += static_cast<double>(clip.sample(i)) * clip.sample(i);
   return static_cast<float>(std::sqrt(sq / (b - a)));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// A sound clip: mono PCM at the engine's one sample rate. Clips are assets: built once (by the
-// synthesiser at load time), then shared read-only by every voice that plays them.
+// A sound clip: mono 16-bit PCM at the engine's one sample rate. Clips are assets: built once (by
+// the synthesiser at load time), then shared read-only by every voice that plays them. Sixteen
+// bits keep the clips' rounding 96 dB under full scale, far below anything heard, at half the
+// memory of floats (and the sound library's buffers hold them as they are).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,14 +17,17 @@ inline constexpr int kAudioSampleRate = 48000;
 
 struct SoundClip {
   std::string name;
-  std::vector<float> samples;  // mono, nominally in [-1, 1]
-  bool loopable = false;       // built so that its end joins its start without a click
+  std::vector<int16_t> samples;  // mono; full scale is +-32767
+  bool loopable = false;         // built so that its end joins its start without a click
+
+  static constexpr float kFullScale = 32767.0f;
+  // Sample i in [-1, 1].
+  float sample(std::size_t i) const { return float(samples[i]) / kFullScale; }
+  // Stores mono samples nominally in [-1, 1], rounded and clamped to 16 bits.
+  void setSamples(const std::vector<float>& mono);
 
   std::size_t frameCount() const { return samples.size(); }
   double duration() const { return static_cast<double>(samples.size()) / kAudioSampleRate; }
-
-  // 16-bit PCM, rounded and clamped; what backends without float support are given.
-  std::vector<int16_t> toInt16() const;
 
   // FNV-1a over the exact bits of the samples: equal hashes mean bit-identical clips.
   uint64_t hash() const;

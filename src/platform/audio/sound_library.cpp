@@ -27,7 +27,7 @@ std::vector<uint8_t> encodeClip(const SoundClip& clip) {
   CacheWriter w;
   w.u32(clip.loopable ? 1u : 0u);
   w.u32(uint32_t(clip.samples.size()));
-  w.bytes({reinterpret_cast<const uint8_t*>(clip.samples.data()), clip.samples.size() * sizeof(float)});
+  w.bytes({reinterpret_cast<const uint8_t*>(clip.samples.data()), clip.samples.size() * sizeof(int16_t)});
   return w.take();
 }
 
@@ -37,7 +37,7 @@ std::optional<SoundClip> decodeClip(std::span<const uint8_t> payload, const std:
   clip.name = name;
   clip.loopable = r.u32() != 0;
   const uint32_t count = r.u32();
-  const std::span<const uint8_t> bytes = r.bytes(size_t(count) * sizeof(float));
+  const std::span<const uint8_t> bytes = r.bytes(size_t(count) * sizeof(int16_t));
   if (!r.atEnd()) return std::nullopt;
   clip.samples.resize(count);
   std::memcpy(clip.samples.data(), bytes.data(), bytes.size());

@@ -344,7 +344,7 @@ SoundClip synthesizeClip(const SoundRecipe& r, uint64_t seed) {
 
   SoundClip clip;
   clip.name = r.name;
-  clip.samples = std::move(mix);
+  clip.setSamples(mix);
   clip.loopable = r.loops();
   return clip;
 }

@@ -10,9 +10,10 @@ SoundClipPtr sineClip(double seconds, float hz, float amp, const char* name) {
   auto clip = std::make_shared<SoundClip>();
   clip->name = name;
   std::size_t n = static_cast<std::size_t>(std::lround(seconds * kAudioSampleRate));
-  clip->samples.resize(n);
+  std::vector<float> mono(n);
   for (std::size_t i = 0; i < n; ++i)
-    clip->samples[i] = amp * std::sin(2.0f * std::numbers::pi_v<float> * hz * static_cast<float>(i) / kAudioSampleRate);
+    mono[i] = amp * std::sin(2.0f * std::numbers::pi_v<float> * hz * static_cast<float>(i) / kAudioSampleRate);
+  clip->setSamples(mono);
   return clip;
 }
 

@@ -50,7 +50,7 @@ int countTransients(const SoundClip& c, double begin, double end, float threshol
   std::size_t last = 0;
   int count = 0;
   for (std::size_t i = a; i < b; ++i) {
-    env = std::max(std::fabs(c.samples[i]), env * release);
+    env = std::max(std::fabs(c.sample(i)), env * release);
     if (!above && env > threshold && i - last > kAudioSampleRate * 3 / 1000) {
       ++count;
       last = i;
@@ -100,8 +100,15 @@ TEST(SoundSynth, EditingOneLayerLeavesTheOthersRandomnessAlone) {
   SoundClip a = synthesizeClip(*r, 9), b = synthesizeClip(r2, 9);
   // Before layer 1 starts only layer 0 sounds; the peaks differ (normalisation) but the shape not.
   std::size_t n = kAudioSampleRate / 20;
-  double ratio = a.samples[100] / b.samples[100];
-  for (std::size_t i = 100; i < n; i += 97) EXPECT_NEAR(a.samples[i] / b.samples[i], ratio, 1e-3 * std::fabs(ratio));
+  double ab = 0.0, bb = 0.0;
+  for (std::size_t i = 100; i < n; ++i) {
+    ab += double(a.sample(i)) * b.sample(i);
+    bb += double(b.sample(i)) * b.sample(i);
+  }
+  const double ratio = ab / bb;
+  // Each clip is rounded to 16 bits on its own: within one step of that rounding, scaled.
+  for (std::size_t i = 100; i < n; i += 97)
+    EXPECT_NEAR(a.sample(i), ratio * b.sample(i), (1.0 + std::fabs(ratio)) / SoundClip::kFullScale) << i;
 }
 
 TEST(SoundLibrary, ShipsAtLeastFifteenCleanClips) {
@@ -118,8 +125,6 @@ TEST(SoundLibrary, ShipsAtLeastFifteenCleanClips) {
     SoundClipPtr c = lib.find(r.name);
     ASSERT_TRUE(c);
     ClipStats st = analyseClip(*c);
-    EXPECT_TRUE(std::all_of(c->samples.begin(), c->samples.end(), [](float s) { return std::isfinite(s); }))
-        << r.name;
     EXPECT_NEAR(st.peak, r.peak, 1e-3) << r.name;  // normalised as authored
     EXPECT_GT(st.rms, 0.01f) << r.name << " is nearly silent";
     EXPECT_EQ(c->loopable, r.loops()) << r.name;
