@@ -82,12 +82,12 @@ TEST(AdaptiveQualityRun, GivesWayUnderLoadAndComesBackWhenItEnds) {
     SCOPED_TRACE("quality at " + std::to_string(t) + " s: " + q.dump());
     EXPECT_GE(level, 0) << "never below the floor";
     EXPECT_LE(level, kFull);
-    // Particles give way first, then resolution, then bloom (which fades, as the particle
-    // budget glides).
-    if (level >= 3) {
+    // Particles give way first, then resolution, then bloom (all three glide; a record of a
+    // change shows the knobs as the change found them).
+    if (level >= 3 && !q["changed"]) {
       EXPECT_EQ(q["renderScale"], 1.0);
     }
-    if (level >= 2) {
+    if (level >= 2 && !q["changed"]) {
       EXPECT_EQ(q["bloom"], 1.0);
     }
     if (q["renderScale"] < 1.0) {
@@ -135,7 +135,7 @@ TEST(AdaptiveQualityRun, TheMenuSettingSwitchesItAndIsKeptForTheNextStart) {
       std::filesystem::temp_directory_path() / ("fw_quality_setting_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  constexpr double kTapAt = 1.9;
+  constexpr double kTapAt = 1.9, kFrame = 1.0 / 30.0;
   struct Start {
     std::vector<nlohmann::json> quality;  // the controller's records
     std::string labelBefore, labelAfter, readoutBefore, readoutAfter;
@@ -153,7 +153,7 @@ TEST(AdaptiveQualityRun, TheMenuSettingSwitchesItAndIsKeptForTheNextStart) {
     o.width = 270;
     o.height = 480;
     o.seed = 5;
-    o.fixedDt = 1.0 / 30.0;
+    o.fixedDt = kFrame;
     o.seconds = 2.4;
     o.noAds = true;
     o.traceFile = (dir / "trace.jsonl").string();
@@ -187,14 +187,15 @@ TEST(AdaptiveQualityRun, TheMenuSettingSwitchesItAndIsKeptForTheNextStart) {
   EXPECT_EQ(first.labelAfter, "QUALITY: AUTO");
   EXPECT_NE(first.readoutAfter.find(" Q"), std::string::npos) << first.readoutAfter;
   ASSERT_FALSE(first.quality.empty());
-  EXPECT_GE(first.firstRecordAt, kTapAt) << "the controller works only once switched on";
+  EXPECT_GE(first.firstRecordAt, kTapAt - 1e-6) << "the controller works only once switched on";
 
   const Start second = start(true);
   EXPECT_EQ(second.labelBefore, "QUALITY: AUTO") << "kept from the last start";
   EXPECT_NE(second.readoutBefore.find(" Q"), std::string::npos) << second.readoutBefore;
   ASSERT_FALSE(second.quality.empty());
   EXPECT_LT(second.firstRecordAt, 0.5);
-  EXPECT_LE(second.lastRecordAt, kTapAt) << "switched off by the tap";
+  // A tap acts on its release, a frame after it starts.
+  EXPECT_LE(second.lastRecordAt, kTapAt + 1.5 * kFrame) << "switched off by the tap";
   EXPECT_EQ(second.labelAfter, "QUALITY: FULL");
   EXPECT_EQ(second.readoutAfter.find(" Q"), std::string::npos) << second.readoutAfter;
 

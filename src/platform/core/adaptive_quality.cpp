@@ -1,6 +1,7 @@
 #include "platform/core/adaptive_quality.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fw {
 namespace {
@@ -49,6 +50,7 @@ void AdaptiveQuality::setLevel(int level) {
 void AdaptiveQuality::pin(int level) {
   level_ = std::clamp(level, 0, kLevels - 1);
   knobs_ = levelKnobs(level_);
+  scaleGlide_ = knobs_.renderScale;
   pinned_ = true;
   clearWindow();
 }
@@ -58,6 +60,7 @@ void AdaptiveQuality::setActive(bool active) {
   active_ = active;
   level_ = 0;
   knobs_ = levelKnobs(0);
+  scaleGlide_ = knobs_.renderScale;
   pinned_ = false;
   raiseAfter_ = settings_.raiseAfter;
   sinceRaise_ = 1e9;
@@ -109,7 +112,12 @@ void AdaptiveQuality::addFrame(double seconds) {
   const QualityKnobs goal = levelKnobs(level_);
   knobs_.particleBudget = towards(knobs_.particleBudget, goal.particleBudget, s.budgetPerSecond * float(frame));
   knobs_.bloom = towards(knobs_.bloom, goal.bloom, s.bloomPerSecond * float(frame));
-  knobs_.renderScale = goal.renderScale;
+  scaleGlide_ = towards(scaleGlide_, goal.renderScale, s.scalePerSecond * float(frame));
+  // Rounded to the nearest step, but never past the goal.
+  const float stepped = std::round(scaleGlide_ / s.scaleStep) * s.scaleStep;
+  knobs_.renderScale = scaleGlide_ == goal.renderScale ? goal.renderScale
+                       : scaleGlide_ > goal.renderScale ? std::max(stepped, goal.renderScale)
+                                                        : std::min(stepped, goal.renderScale);
 }
 
 }  // namespace fw

@@ -35,6 +35,10 @@ class AdaptiveQuality {
     double calmAfter = 30.0;     // seconds without a lowering that reset the raise delay
     float budgetPerSecond = 0.5f;
     float bloomPerSecond = 2.0f;
+    // The resolution moves in steps of scaleStep (each one remakes the scene's render targets),
+    // scalePerSecond fast: a change of level is done in under half a decision window.
+    float scaleStep = 0.05f;
+    float scalePerSecond = 0.5f;
   };
   static constexpr int kLevels = 6;  // 0: full quality; kLevels - 1: the floor
 
@@ -86,6 +90,7 @@ class AdaptiveQuality {
   double sinceRaise_ = 1e9;        // seconds since the last level up
   double sinceLowering_ = 0.0;
   double raiseAfter_ = 0.0;
+  float scaleGlide_ = 1.0f;  // the resolution on its way, before it is rounded to a step
 };
 
 }  // namespace fw

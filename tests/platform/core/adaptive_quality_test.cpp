@@ -21,7 +21,8 @@ struct QualityRun {
   std::vector<double> changedAt;
   int finalLevel = 0;
   QualityKnobs finalKnobs;
-  float largestBudgetStep = 0.0f, largestBloomStep = 0.0f;
+  float largestBudgetStep = 0.0f, largestBloomStep = 0.0f, largestScaleStep = 0.0f;
+  float lowestScale = 1.0f;
 };
 
 QualityRun drive(AdaptiveQuality& q, const FrameTime& frame, double seconds) {
@@ -37,6 +38,8 @@ QualityRun drive(AdaptiveQuality& q, const FrameTime& frame, double seconds) {
     }
     r.largestBudgetStep = std::max(r.largestBudgetStep, std::abs(q.knobs().particleBudget - last.particleBudget));
     r.largestBloomStep = std::max(r.largestBloomStep, std::abs(q.knobs().bloom - last.bloom));
+    r.largestScaleStep = std::max(r.largestScaleStep, std::abs(q.knobs().renderScale - last.renderScale));
+    r.lowestScale = std::min(r.lowestScale, q.knobs().renderScale);
     last = q.knobs();
   }
   r.finalLevel = q.level();
@@ -165,6 +168,11 @@ TEST(AdaptiveQuality, KnobsGlideInsteadOfJumping) {
   EXPECT_LE(r.largestBudgetStep, s.budgetPerSecond * float(kTarget * 4.0) + 1e-6f);
   EXPECT_LE(r.largestBloomStep, s.bloomPerSecond * float(kTarget * 4.0) + 1e-6f);
   EXPECT_GT(r.largestBloomStep, 0.0f);
+  // The resolution goes by steps, all the way to the floor's and back.
+  EXPECT_LE(r.largestScaleStep, s.scaleStep + 1e-6f);
+  EXPECT_GT(r.largestScaleStep, 0.0f);
+  EXPECT_FLOAT_EQ(r.lowestScale, AdaptiveQuality::levelKnobs(AdaptiveQuality::kLevels - 1).renderScale);
+  EXPECT_EQ(r.finalKnobs, AdaptiveQuality::levelKnobs(0));
 }
 
 TEST(AdaptiveQuality, ARaiseThatIsTakenBackWaitsLongerEachTime) {
