@@ -112,6 +112,7 @@ void ParticleSystem::setEmissionBudget(float budget) {
 void ParticleSystem::bakeTables() const {
   if (!tablesDirty_) return;
   tablesDirty_ = false;
+  scaledColorValid_ = false;
   for (int i = 0; i <= kLut; ++i) {
     float t = float(i) / float(kLut);
     colorLut_[size_t(i)] = config_.colorOverLifetime.color.evaluate(t);
@@ -615,7 +616,11 @@ void ParticleSystem::writeInstances(ParticleBatch& batch, const glm::mat4& world
   if (color == kUniformColorTimesTable) {
     glm::vec4 u(store_.uniformValue(PS::ColorR), store_.uniformValue(PS::ColorG), store_.uniformValue(PS::ColorB),
                 store_.uniformValue(PS::ColorA));
-    for (size_t k = 0; k < colorLut_.size(); ++k) scaledColorLut_[k] = colorLut_[k] * u;
+    if (!scaledColorValid_ || std::memcmp(&scaledColorFor_, &u, sizeof u) != 0) {
+      for (size_t k = 0; k < colorLut_.size(); ++k) scaledColorLut_[k] = colorLut_[k] * u;
+      scaledColorFor_ = u;
+      scaledColorValid_ = true;
+    }
   }
   using Writer = void (*)(const ParticleSystem&, ParticleInstance*, const glm::mat4&);
   // Every module combination gets its own branch-free loop: [local][colour mode][size][sheet].

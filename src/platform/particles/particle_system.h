@@ -185,7 +185,9 @@ class ParticleSystem {
   mutable std::array<glm::vec4, kLut + 1> colorLut_{};
   mutable std::array<float, kLut + 1> sizeLut_{};
   mutable std::array<float, kLut + 1> frameLut_{};
-  mutable std::array<glm::vec4, kLut + 1> scaledColorLut_{};  // colorLut_ × a uniform start colour
+  mutable std::array<glm::vec4, kLut + 1> scaledColorLut_{};  // colorLut_ × a uniform start colour,
+  mutable glm::vec4 scaledColorFor_{0.0f};                     // made for this colour (kept while
+  mutable bool scaledColorValid_ = false;                      // the colour and tables stay)
   mutable glm::mat4 shapeMatrix_{1.0f};
   std::vector<std::unique_ptr<ParticleSystem>> subs_;
   std::vector<SubEmitterTrigger> subTriggers_;  // what subs_ were built for

@@ -79,6 +79,33 @@ TEST(ParticleModules, ColourOverLifetimeAtStartMiddleEnd) {
   }
 }
 
+TEST(ParticleModules, OneBatchFollowsANewStartColourAndANewGradient) {
+  // The same batch written frame after frame while the start colour (the same for every live
+  // particle) and then the gradient change: each write shows the values of that moment.
+  ParticleConfig c = quietConfig();
+  c.main.startColor = MinMaxGradient::color(glm::vec4(1.0f, 0.5f, 0.25f, 1.0f));
+  c.main.startLifetime = MinMaxCurve::constant(0.3f);
+  c.main.looping = true;
+  c.main.duration = 0.5f;
+  c.colorOverLifetime.enabled = true;
+  c.colorOverLifetime.color = ColorGradient::twoColors(glm::vec4(0.5f), glm::vec4(0.5f));
+  c.emission.bursts = {burst(0.0f, 4)};
+  ParticleSystem ps(c);
+  ps.play();
+  ParticleBatch batch;
+  auto colourAfter = [&](float seconds) {
+    run(ps, seconds, 0.05f);
+    ps.writeInstances(batch, glm::mat4(1.0f));
+    EXPECT_EQ(batch.instances.size(), 4u);
+    return batch.instances.empty() ? glm::vec4(-1.0f) : batch.instances[0].color;
+  };
+  EXPECT_EQ(colourAfter(0.1f), glm::vec4(0.5f, 0.25f, 0.125f, 0.5f));
+  ps.main().startColor = MinMaxGradient::color(glm::vec4(0.2f, 0.4f, 0.8f, 1.0f));
+  EXPECT_EQ(colourAfter(0.5f), glm::vec4(0.1f, 0.2f, 0.4f, 0.5f)) << "the next burst's colour";
+  ps.colorOverLifetime().color = ColorGradient::twoColors(glm::vec4(1.0f), glm::vec4(1.0f));
+  EXPECT_EQ(colourAfter(0.05f), glm::vec4(0.2f, 0.4f, 0.8f, 1.0f)) << "the new gradient";
+}
+
 TEST(ParticleModules, ColourOverLifetimeMultipliesPerParticleStartColours) {
   ParticleConfig c = quietConfig();
   c.main.startColor = MinMaxGradient::twoColors(glm::vec4(0, 1, 0, 1), glm::vec4(0, 0.5f, 0, 1));
