@@ -714,8 +714,8 @@ void Application::placeScreenButtons() {
   }
 }
 
-void Application::setClipStatus(const std::string& status) {
-  if (clips_) clips_->setStatus(status);
+void Application::setClipStatus(const std::string& status, bool busy) {
+  if (clips_) clips_->setStatus(status, busy);
 }
 
 void Application::renderFrame() {

@@ -81,9 +81,10 @@ class Application {
   // With --clip-capture, what a tap on the capture button does. Without a handler the app keeps
   // the last 10 s of pictures and sound and writes them (the desktop); a browser shell sets one
   // that hands the request to the page's recorder and returns the line shown by the button.
-  // Set it before attach(). setClipStatus() changes that line later (the download is ready).
+  // Set it before attach(). setClipStatus() changes that line later (the download is ready);
+  // while busy, the line stays up until a final one comes.
   void setClipHandler(std::function<std::string()> handler) { clipHandler_ = std::move(handler); }
-  void setClipStatus(const std::string& status);
+  void setClipStatus(const std::string& status, bool busy = false);
   // A window shell that can play sound itself: with clip capture on in a window, the sound is
   // then rendered by the app (as for a recording), kept for clips and handed here to be played.
   // Without it a window plays through the audio device and clips have no sound. Before attach().

@@ -58,6 +58,13 @@ void ClipCapture::serve(Renderer& renderer) {
   }
 }
 
+void ClipCapture::setStatus(const std::string& status, bool busy) {
+  requests_->status = status;
+  requests_->busy = busy;
+  if (!busy) logInfo(status);
+  if (world_.tracing()) world_.trace("clip", {{"status", status}});
+}
+
 void ClipCapture::finish() {
   if (!statusFollowsWriter_) return;
   writer_.wait();

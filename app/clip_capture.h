@@ -35,7 +35,8 @@ class ClipCapture {
   void addAudio(const std::vector<float>& interleavedStereo);
   // Once a frame: a tap starts a clip; the button's line follows the writer while it works.
   void serve(Renderer& renderer);
-  void setStatus(const std::string& status) { requests_->status = status; }
+  // A shell's recorder answering later: while busy the line stays up; a final line is logged.
+  void setStatus(const std::string& status, bool busy);
   // Waits for a clip still being written and says how it went.
   void finish();
 

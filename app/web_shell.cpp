@@ -86,6 +86,28 @@ EM_JS(char*, fw_web_battery_code, (), {
   stringToUTF8(v, p, n);
   return p;
 });
+// Clip capture is asked for with "?clip" in the page's address, as --clip-capture asks on the
+// desktop; the page's recorder (clip_recorder.js) keeps the pictures and sound and makes the file.
+EM_JS(int, fw_web_clip_wanted, (), { return /[?&]clip([=&]|$)/.test(location.search) ? 1 : 0; });
+EM_JS(void, fw_web_clip_start, (), { Module.fwClips.start(); });
+// A tap: the line the button shows at once ("Saving the last 12 seconds…", or why not).
+EM_JS(char*, fw_web_clip_save, (), {
+  var v = Module.fwClips.save();
+  var n = lengthBytesUTF8(v) + 1;
+  var p = _malloc(n);
+  stringToUTF8(v, p, n);
+  return p;
+});
+// The recorder's line when it changed since the last call, else null.
+EM_JS(char*, fw_web_clip_poll, (), {
+  var v = Module.fwClips.poll();
+  if (v === null) return 0;
+  var n = lengthBytesUTF8(v) + 1;
+  var p = _malloc(n);
+  stringToUTF8(v, p, n);
+  return p;
+});
+EM_JS(int, fw_web_clip_busy, (), { return Module.fwClips.busy() ? 1 : 0; });
 std::string takeJsString(char* p) {
   std::string s = p ? p : "";
   std::free(p);
@@ -99,6 +121,16 @@ size_t utf8Length(const std::string& s) {
 class WebShell {
  public:
   explicit WebShell(std::unique_ptr<Application> app) : app_(std::move(app)) {}
+
+  Application& app() { return *app_; }
+
+  // The capture button hands its taps to the page's recorder, which answers later.
+  void installClipRecorder() {
+    app_->setClipHandler([this] {
+      clipWatched_ = true;
+      return takeJsString(fw_web_clip_save());
+    });
+  }
 
   void installInput() {
     emscripten_set_touchstart_callback(kCanvas, this, true, &WebShell::onTouch);
@@ -132,6 +164,7 @@ class WebShell {
     last_ = now;
     fitCanvas();
     followTextEntry();
+    if (clipWatched_) followClipRecorder();
     if (std::optional<int> exit = app_->frame(measured)) {
       // The page has nowhere to go: it stops drawing and says why.
       logError("the app stopped (exit code " + std::to_string(*exit) + ")");
@@ -232,7 +265,17 @@ class WebShell {
     if (fw_web_text_submitted()) ui.submit();
   }
 
+  // After a tap, until the recorder's final line (the download, or why none) has come.
+  void followClipRecorder() {
+    char* changed = fw_web_clip_poll();
+    if (!changed) return;
+    const bool busy = fw_web_clip_busy() != 0;
+    app_->setClipStatus(takeJsString(changed), busy);
+    clipWatched_ = busy;
+  }
+
   std::unique_ptr<Application> app_;
+  bool clipWatched_ = false;
   double last_ = 0.0;
   double cssWidth_ = 0.0;
   bool mouseDown_ = false;
@@ -255,19 +298,22 @@ int main() {
   options.width = std::max(1, int(std::lround(cssW * ratio)));
   options.height = std::max(1, int(std::lround(cssH * ratio)));
   options.batteryCode = takeJsString(fw_web_battery_code());
+  options.clipCapture = fw_web_clip_wanted() != 0;
 
-  auto app = std::make_unique<Application>(options, false);
+  auto* shell = new WebShell(std::make_unique<Application>(options, false));  // lives as long as the page
+  Application& app = shell->app();
   // A page cannot close itself: "Exit" leaves the app where it is.
-  app->ignoreQuit();
-  if (std::optional<int> exit = app->start()) return *exit;
+  app.ignoreQuit();
+  if (options.clipCapture) shell->installClipRecorder();
+  if (std::optional<int> exit = app.start()) return *exit;
   std::string error;
-  std::unique_ptr<GraphicsContext> context = createCanvasContext(app->contextOptions(ContextKind::Auto), kCanvas, &error);
+  std::unique_ptr<GraphicsContext> context = createCanvasContext(app.contextOptions(ContextKind::Auto), kCanvas, &error);
   if (!context) {
     logError(error);
     return 1;
   }
-  if (std::optional<int> exit = app->attach(std::move(context))) return *exit;
-  auto* shell = new WebShell(std::move(app));  // lives as long as the page
+  if (std::optional<int> exit = app.attach(std::move(context))) return *exit;
+  if (options.clipCapture) fw_web_clip_start();
   shell->installInput();
   emscripten_set_main_loop_arg(runFrame, shell, 0, true);
   return 0;

@@ -176,6 +176,8 @@ unsigned OpenALAudioBackend::bufferFor(const SoundClipPtr& clip) {
   if (!clip || clip->frameCount() == 0) return 0;
   auto it = buffers_.find(clip.get());
   if (it != buffers_.end()) return it->second.buffer;
+  // An error left by an earlier call is not this upload's.
+  drainErrors();
   ALuint buf = 0;
   alGenBuffers(1, &buf);
   alBufferData(buf, AL_FORMAT_MONO16, clip->samples.data(),
@@ -200,7 +202,10 @@ bool OpenALAudioBackend::onCreateVoice(std::size_t slot) {
   if (slot >= sources_.size()) sources_.resize(slot + 1);
   sources_[slot] = Sources{ids[0], ids[1]};
   liveSources_ += 2;
+#ifndef __EMSCRIPTEN__
+  // The browser's OpenAL refuses a maximum gain above 1 (and applies none).
   for (ALuint s : ids) alSourcef(s, AL_MAX_GAIN, 4.0f);
+#endif
   alSourcei(ids[0], AL_SOURCE_RELATIVE, AL_FALSE);
   alSourcef(ids[0], AL_ROLLOFF_FACTOR, 1.0f);
   alSourcei(ids[1], AL_SOURCE_RELATIVE, AL_TRUE);

@@ -1,0 +1,262 @@
+// Drives the page's clip capture in headless Chromium at a phone's size with real touch events:
+// opens the page at "?clip", lights a candle, taps the capture button more than ten seconds
+// later and checks the file the browser downloads: a WebM with a picture track and a sound
+// track, at least ten seconds long by its blocks' times and by the length it states, with sound
+// that is not silent. Then the same page in a browser without a recorder: the button says so
+// plainly and nothing is downloaded.
+//   node tests/web/clip.mjs [SITE_DIR] [OUT_DIR]   (defaults: build-web/site, build-web/clip)
+import http from "node:http";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
+const outDir = path.resolve(process.argv[3] || path.join(repo, "build-web/clip"));
+const chromium = process.env.CHROMIUM || "/usr/lib/chromium/chromium";
+
+// 360x780 CSS pixels at 1.5: the app draws 540x1170; the places below are in CSS pixels.
+const phone = { width: 360, height: 780, deviceScaleFactor: 1.5, isMobile: true, hasTouch: true };
+const at = { singleItems: [180, 303], multiCandle: [180, 427], item: [180, 262], clip: [323, 36] };
+// What shows that a screen is up: the menu's first button, the catalog's title, the red dot.
+const seen = {
+  menu: { x: 110, y: 290, w: 140, h: 25, pixel: "bright" },
+  catalog: { x: 110, y: 5, w: 140, h: 25, pixel: "bright" },
+  clipButton: { x: 313, y: 26, w: 20, h: 20, pixel: "red" },
+};
+const clipPattern = /^Downloading the clip: (fireworks-clip-\d{3}\.webm) \((\d+) s\)$/;
+const noRecorder = "This browser cannot record video, so no clip can be made";
+
+const mime = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+               ".data": "application/octet-stream" };
+
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const file = path.join(dir, name === "/" ? "index.html" : name);
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "Content-Type": mime[path.extname(file)] || "application/octet-stream" });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+  if (!ok) ++failures;
+}
+
+// --- WebM (Matroska): only what the checks need. Element ids keep their length marker.
+const ID = { ebml: 0x1a45dfa3, segment: 0x18538067, info: 0x1549a966, timecodeScale: 0x2ad7b1, duration: 0x4489,
+             tracks: 0x1654ae6b, trackEntry: 0xae, trackNumber: 0xd7, trackType: 0x83, cluster: 0x1f43b675,
+             timecode: 0xe7, simpleBlock: 0xa3, blockGroup: 0xa0, block: 0xa1 };
+const masters = new Set([ID.segment, ID.info, ID.tracks, ID.trackEntry, ID.cluster, ID.blockGroup]);
+
+function vint(b, p, keepMarker) {
+  let len = 1;
+  while (len <= 8 && !(b[p] & (0x80 >> (len - 1)))) ++len;
+  if (len > 8 || p + len > b.length) throw new Error(`bad element header at byte ${p}`);
+  let v = keepMarker ? b[p] : b[p] & (0xff >> len);
+  let unknown = (b[p] & (0xff >> len)) === 0xff >> len;
+  for (let i = 1; i < len; ++i) {
+    v = v * 256 + b[p + i];
+    if (b[p + i] !== 0xff) unknown = false;
+  }
+  return { value: v, length: len, unknown: !keepMarker && unknown };
+}
+
+const uint = (b, from, to) => b.subarray(from, to).reduce((v, x) => v * 256 + x, 0);
+
+// Walks the file: its tracks by type, its stated length and every block's time (in seconds).
+function readWebm(b) {
+  const out = { tracks: {}, duration: null, blocks: { video: [], audio: [] } };
+  let scale = 1e6, clusterTime = 0, track = null;
+  const typeOf = {};
+  const walk = (from, to, parent) => {
+    let p = from;
+    while (p < to) {
+      const id = vint(b, p, true), size = vint(b, p + id.length, false);
+      const data = p + id.length + size.length;
+      // A cluster streamed with no size ends where the next top-level element starts.
+      if (parent === ID.cluster && (id.value === ID.cluster || id.value === ID.tracks)) return p;
+      const end = size.unknown ? to : Math.min(to, data + size.value);
+      const v = id.value;
+      if (v === ID.timecodeScale) scale = uint(b, data, end);
+      if (v === ID.duration) out.duration = new DataView(b.buffer, b.byteOffset + data, end - data)[end - data === 4 ? "getFloat32" : "getFloat64"](0);
+      if (v === ID.trackEntry) track = {};
+      if (v === ID.trackNumber) track.number = uint(b, data, end);
+      if (v === ID.trackType) track.type = uint(b, data, end) === 1 ? "video" : uint(b, data, end) === 2 ? "audio" : "other";
+      if (v === ID.timecode && parent === ID.cluster) clusterTime = uint(b, data, end);
+      if (v === ID.simpleBlock || v === ID.block) {
+        const n = vint(b, data, false);
+        const rel = ((b[data + n.length] << 8) | b[data + n.length + 1]) << 16 >> 16;
+        const kind = typeOf[n.value];
+        if (kind && out.blocks[kind]) out.blocks[kind].push((clusterTime + rel) * scale / 1e9);
+      }
+      let next = end;
+      if (masters.has(v)) next = walk(data, end, v);
+      if (v === ID.trackEntry && track.number) {
+        typeOf[track.number] = track.type;
+        out.tracks[track.type] = (out.tracks[track.type] || 0) + 1;
+      }
+      if (v === ID.cluster) clusterTime = 0;
+      p = size.unknown ? next : end;
+    }
+    return p;
+  };
+  walk(0, b.length, 0);
+  if (out.duration !== null) out.duration *= scale / 1e9;
+  return out;
+}
+
+async function openPage(browser, url, prepare) {
+  const page = await browser.newPage();
+  const log = [];
+  page.on("console", (m) => log.push({ type: m.type(), text: m.text() }));
+  page.on("pageerror", (e) => log.push({ type: "error", text: String(e) }));
+  page.on("requestfailed", (r) => log.push({ type: "error", text: `request failed: ${r.url()}` }));
+  await page.setViewport(phone);
+  if (prepare) await page.evaluateOnNewDocument(prepare);
+  const cdp = await page.target().createCDPSession();
+  const tap = async ([x, y]) => {
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 0, radiusX: 4, radiusY: 4, force: 1 }] });
+    await pause(60);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  };
+  // Waits until a screen is up: the page's screenshot shows its mark.
+  const waitFor = async (what, name, timeoutMs = 60000) => {
+    const r = seen[what], until = Date.now() + timeoutMs;
+    while (Date.now() < until) {
+      const file = path.join(outDir, `${name}.png`);
+      await page.screenshot({ path: file });
+      const count = await page.evaluate(async (src, r, scale) => {
+        const img = new Image();
+        img.src = src;
+        await img.decode();
+        const c = document.createElement("canvas");
+        c.width = img.width;
+        c.height = img.height;
+        const g = c.getContext("2d");
+        g.drawImage(img, 0, 0);
+        const d = g.getImageData(r.x * scale, r.y * scale, r.w * scale, r.h * scale).data;
+        let n = 0;
+        for (let i = 0; i < d.length; i += 4) {
+          if (r.pixel === "bright" ? Math.min(d[i], d[i + 1], d[i + 2]) > 180 : d[i] > 180 && d[i + 1] < 80 && d[i + 2] < 80) ++n;
+        }
+        return n;
+      }, "data:image/png;base64," + fs.readFileSync(file).toString("base64"), r, phone.deviceScaleFactor);
+      if (count > 20) return true;
+      await pause(400);
+    }
+    return false;
+  };
+  await page.goto(url, { waitUntil: "load" });
+  const opened = await waitFor("menu", "00_menu");
+  return { page, cdp, log, tap, waitFor, opened };
+}
+
+// From the menu to the candle's screen, where the capture button is.
+async function toItemScreen(p, prefix) {
+  await p.tap(at.singleItems);
+  if (!(await p.waitFor("catalog", `${prefix}_catalog`, 20000))) return false;
+  await pause(400);
+  await p.tap(at.multiCandle);
+  return p.waitFor("clipButton", `${prefix}_item`, 20000);
+}
+
+async function main() {
+  fs.mkdirSync(outDir, { recursive: true });
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "fw-clip-downloads-"));
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "fw-clip-"));
+  const server = await serve(siteDir);
+  const url = `http://127.0.0.1:${server.address().port}/?clip`;
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-gpu-sandbox", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--autoplay-policy=no-user-gesture-required"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: "new", args, userDataDir: profile });
+  const started = Date.now();
+  const errors = [];
+  try {
+    const browserCdp = await browser.target().createCDPSession();
+    await browserCdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads, eventsEnabled: true });
+    const finished = [];
+    browserCdp.on("Browser.downloadProgress", (e) => { if (e.state === "completed") finished.push(e.guid); });
+
+    // A browser with a recorder: the last seconds become a download.
+    const a = await openPage(browser, url);
+    check(a.opened, "the page opens on the menu");
+    check(await toItemScreen(a, "01"), "the item screen shows the capture button");
+    await a.tap(at.item);
+    await pause(11000);
+    await a.page.screenshot({ path: path.join(outDir, "02_lit.png") });
+    await a.tap(at.clip);
+    const until = Date.now() + 20000;
+    while (!finished.length && Date.now() < until) await pause(200);
+    await a.page.screenshot({ path: path.join(outDir, "03_clip_saved.png") });
+    const said = a.log.map((m) => clipPattern.exec(m.text)).find(Boolean);
+    check(said, `the button says the clip is downloading (${a.log.filter((m) => m.type === "warn" || m.type === "warning").map((m) => m.text).join(" | ")})`);
+    const file = said && path.join(downloads, said[1]);
+    check(file && fs.existsSync(file), `the browser downloads ${said ? said[1] : "a clip"}`);
+    if (file && fs.existsSync(file)) {
+      const bytes = new Uint8Array(fs.readFileSync(file));
+      fs.copyFileSync(file, path.join(outDir, said[1]));
+      check(uint(bytes, 0, 4) === ID.ebml, "the file starts with an EBML header");
+      const webm = readWebm(bytes);
+      const v = webm.blocks.video, s = webm.blocks.audio;
+      check(webm.tracks.video === 1 && webm.tracks.audio === 1, `one picture track and one sound track (${JSON.stringify(webm.tracks)})`);
+      const span = v.length ? Math.max(...v) - Math.min(...v) : 0;
+      check(span >= 10 && v.length >= 40, `the pictures span ${span.toFixed(2)} s in ${v.length} frames`);
+      check(s.length && Math.max(...s) - Math.min(...s) >= 10, `the sound spans ${s.length ? (Math.max(...s) - Math.min(...s)).toFixed(2) : 0} s`);
+      check(webm.duration !== null && webm.duration >= 10 && Math.abs(webm.duration - Math.max(...v, ...s)) < 0.5,
+            `the file states its length: ${webm.duration === null ? "none" : webm.duration.toFixed(2) + " s"}, said ${said[2]} s`);
+      // The page's own decoder turns the sound back into samples: the candle is heard.
+      const peak = await a.page.evaluate(async (data) => {
+        const raw = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+        const ac = new OfflineAudioContext(2, 48000, 48000);
+        const sound = await ac.decodeAudioData(raw.buffer);
+        let max = 0;
+        for (let c = 0; c < sound.numberOfChannels; ++c) for (const x of sound.getChannelData(c)) max = Math.max(max, Math.abs(x));
+        return { max, seconds: sound.duration };
+      }, Buffer.from(bytes).toString("base64"));
+      const db = 20 * Math.log10(Math.max(peak.max, 1e-9));
+      check(db > -40, `the sound is heard: peak ${db.toFixed(1)} dB over ${peak.seconds.toFixed(2)} s`);
+      console.log(`clip: ${said[1]}, ${(bytes.length / 1e6).toFixed(2)} MB, ${span.toFixed(2)} s of pictures at ` +
+                  `${((v.length - 1) / Math.max(span, 1e-9)).toFixed(1)} fps`);
+    }
+    errors.push(...a.log.filter((m) => m.type === "error").map((m) => m.text));
+    await a.page.close();
+
+    // A browser without a recorder: the button says why and nothing is downloaded.
+    const before = fs.readdirSync(downloads).length;
+    const b = await openPage(browser, url, () => { delete window.MediaRecorder; });
+    check(await toItemScreen(b, "04"), "without a recorder the item screen still shows the capture button");
+    await b.tap(at.clip);
+    await pause(1500);
+    await b.page.screenshot({ path: path.join(outDir, "05_no_recorder.png") });
+    check(b.log.some((m) => m.text === noRecorder), `without a recorder the button says: "${noRecorder}"`);
+    check(fs.readdirSync(downloads).length === before, "without a recorder nothing is downloaded");
+    errors.push(...b.log.filter((m) => m.type === "error").map((m) => m.text));
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(downloads, { recursive: true, force: true });
+  }
+  check(errors.length === 0, `no error in the page's console${errors.length ? ":\n  " + errors.join("\n  ") : ""}`);
+  console.log(`web clip: ${failures ? "FAILED" : "passed"} in ${((Date.now() - started) / 1000).toFixed(1)} s; screenshots in ${outDir}`);
+  process.exit(failures ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
