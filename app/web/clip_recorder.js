@@ -162,8 +162,8 @@ Module.fwClips = (function () {
       say(failed ? "The browser's recorder failed (" + failed.take.failed + ")" + NO_CLIP : "Nothing to save yet");
       return status;
     }
-    var seconds = Math.round((now - best.startedAt) / 1000);
-    say("Saving the last " + seconds + " seconds…", true);
+    var seconds = (now - best.startedAt) / 1000;
+    say("Saving the clip…", true);
     best.waiters.push(function () {
       var blob = new Blob(best.parts, { type: type.split(";")[0] });
       if (!blob.size) {

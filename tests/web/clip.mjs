@@ -5,48 +5,18 @@
 // that is not silent. Then the same page in a browser without a recorder: the button says so
 // plainly and nothing is downloaded.
 //   node tests/web/clip.mjs [SITE_DIR] [OUT_DIR]   (defaults: build-web/site, build-web/clip)
-import http from "node:http";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import puppeteer from "puppeteer-core";
+import { at, launch, openPage, pause, serve, toItemScreen } from "./browser_page.mjs";
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
 const outDir = path.resolve(process.argv[3] || path.join(repo, "build-web/clip"));
-const chromium = process.env.CHROMIUM || "/usr/lib/chromium/chromium";
 
-// 360x780 CSS pixels at 1.5: the app draws 540x1170; the places below are in CSS pixels.
-const phone = { width: 360, height: 780, deviceScaleFactor: 1.5, isMobile: true, hasTouch: true };
-const at = { singleItems: [180, 303], multiCandle: [180, 427], item: [180, 262], clip: [323, 36] };
-// What shows that a screen is up: the menu's first button, the catalog's title, the red dot.
-const seen = {
-  menu: { x: 110, y: 290, w: 140, h: 25, pixel: "bright" },
-  catalog: { x: 110, y: 5, w: 140, h: 25, pixel: "bright" },
-  clipButton: { x: 313, y: 26, w: 20, h: 20, pixel: "red" },
-};
 const clipPattern = /^Downloading the clip: (fireworks-clip-\d{3}\.webm) \((\d+) s\)$/;
 const noRecorder = "This browser cannot record video, so no clip can be made";
-
-const mime = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-               ".data": "application/octet-stream" };
-
-function serve(dir) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(dir, name === "/" ? "index.html" : name);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "Content-Type": mime[path.extname(file)] || "application/octet-stream" });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 let failures = 0;
 function check(ok, what) {
@@ -117,72 +87,12 @@ function readWebm(b) {
   return out;
 }
 
-async function openPage(browser, url, prepare) {
-  const page = await browser.newPage();
-  const log = [];
-  page.on("console", (m) => log.push({ type: m.type(), text: m.text() }));
-  page.on("pageerror", (e) => log.push({ type: "error", text: String(e) }));
-  page.on("requestfailed", (r) => log.push({ type: "error", text: `request failed: ${r.url()}` }));
-  await page.setViewport(phone);
-  if (prepare) await page.evaluateOnNewDocument(prepare);
-  const cdp = await page.target().createCDPSession();
-  const tap = async ([x, y]) => {
-    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 0, radiusX: 4, radiusY: 4, force: 1 }] });
-    await pause(60);
-    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-  };
-  // Waits until a screen is up: the page's screenshot shows its mark.
-  const waitFor = async (what, name, timeoutMs = 60000) => {
-    const r = seen[what], until = Date.now() + timeoutMs;
-    while (Date.now() < until) {
-      const file = path.join(outDir, `${name}.png`);
-      await page.screenshot({ path: file });
-      const count = await page.evaluate(async (src, r, scale) => {
-        const img = new Image();
-        img.src = src;
-        await img.decode();
-        const c = document.createElement("canvas");
-        c.width = img.width;
-        c.height = img.height;
-        const g = c.getContext("2d");
-        g.drawImage(img, 0, 0);
-        const d = g.getImageData(r.x * scale, r.y * scale, r.w * scale, r.h * scale).data;
-        let n = 0;
-        for (let i = 0; i < d.length; i += 4) {
-          if (r.pixel === "bright" ? Math.min(d[i], d[i + 1], d[i + 2]) > 180 : d[i] > 180 && d[i + 1] < 80 && d[i + 2] < 80) ++n;
-        }
-        return n;
-      }, "data:image/png;base64," + fs.readFileSync(file).toString("base64"), r, phone.deviceScaleFactor);
-      if (count > 20) return true;
-      await pause(400);
-    }
-    return false;
-  };
-  await page.goto(url, { waitUntil: "load" });
-  const opened = await waitFor("menu", "00_menu");
-  return { page, cdp, log, tap, waitFor, opened };
-}
-
-// From the menu to the candle's screen, where the capture button is.
-async function toItemScreen(p, prefix) {
-  await p.tap(at.singleItems);
-  if (!(await p.waitFor("catalog", `${prefix}_catalog`, 20000))) return false;
-  await pause(400);
-  await p.tap(at.multiCandle);
-  return p.waitFor("clipButton", `${prefix}_item`, 20000);
-}
-
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "fw-clip-downloads-"));
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "fw-clip-"));
   const server = await serve(siteDir);
   const url = `http://127.0.0.1:${server.address().port}/?clip`;
-  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-gpu-sandbox", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--autoplay-policy=no-user-gesture-required"];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: "new", args, userDataDir: profile });
+  const { browser, close } = await launch();
   const started = Date.now();
   const errors = [];
   try {
@@ -192,7 +102,7 @@ async function main() {
     browserCdp.on("Browser.downloadProgress", (e) => { if (e.state === "completed") finished.push(e.guid); });
 
     // A browser with a recorder: the last seconds become a download.
-    const a = await openPage(browser, url);
+    const a = await openPage(browser, url, outDir);
     check(a.opened, "the page opens on the menu");
     check(await toItemScreen(a, "01"), "the item screen shows the capture button");
     await a.tap(at.item);
@@ -237,7 +147,7 @@ async function main() {
 
     // A browser without a recorder: the button says why and nothing is downloaded.
     const before = fs.readdirSync(downloads).length;
-    const b = await openPage(browser, url, () => { delete window.MediaRecorder; });
+    const b = await openPage(browser, url, outDir, () => { delete window.MediaRecorder; });
     check(await toItemScreen(b, "04"), "without a recorder the item screen still shows the capture button");
     await b.tap(at.clip);
     await pause(1500);
@@ -246,9 +156,8 @@ async function main() {
     check(fs.readdirSync(downloads).length === before, "without a recorder nothing is downloaded");
     errors.push(...b.log.filter((m) => m.type === "error").map((m) => m.text));
   } finally {
-    await browser.close();
+    await close();
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
     fs.rmSync(downloads, { recursive: true, force: true });
   }
   check(errors.length === 0, `no error in the page's console${errors.length ? ":\n  " + errors.join("\n  ") : ""}`);
