@@ -124,7 +124,8 @@ async function main() {
       const v = webm.blocks.video, s = webm.blocks.audio;
       check(webm.tracks.video === 1 && webm.tracks.audio === 1, `one picture track and one sound track (${JSON.stringify(webm.tracks)})`);
       const span = v.length ? Math.max(...v) - Math.min(...v) : 0;
-      check(span >= 10 && v.length >= 40, `the pictures span ${span.toFixed(2)} s in ${v.length} frames`);
+      const gap = v.slice(1).reduce((g, t, i) => Math.max(g, t - v[i]), 0);
+      check(span >= 10 && gap < 1.5, `the pictures span ${span.toFixed(2)} s in ${v.length} frames, at most ${gap.toFixed(2)} s apart`);
       check(s.length && Math.max(...s) - Math.min(...s) >= 10, `the sound spans ${s.length ? (Math.max(...s) - Math.min(...s)).toFixed(2) : 0} s`);
       check(webm.duration !== null && webm.duration >= 10 && Math.abs(webm.duration - Math.max(...v, ...s)) < 0.5,
             `the file states its length: ${webm.duration === null ? "none" : webm.duration.toFixed(2) + " s"}, said ${said[2]} s`);
