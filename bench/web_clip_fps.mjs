@@ -1,7 +1,9 @@
 // The web page's frame rate with and without clip capture, in headless Chromium at a phone's
 // size: each round opens the page without and with "?clip", lights a candle on its screen and
-// counts the page's frames over the seconds after; the rounds alternate so that a machine's
-// changing load falls on both alike. Prints each round and the medians.
+// counts the page's frames over the seconds after, with the page's main-thread time per frame
+// (what decides the frame rate while other cores are free) and the processor time of the whole
+// browser per second (the recorders' encoding shows there). The rounds alternate so that a
+// machine's changing load falls on both alike. Prints each round and the medians.
 //   node bench/web_clip_fps.mjs [SITE_DIR] [ROUNDS] [SECONDS]   (defaults: build-web/site, 3, 10)
 import fs from "node:fs";
 import os from "node:os";
@@ -15,11 +17,32 @@ const rounds = Number(process.argv[3] || 3), seconds = Number(process.argv[4] ||
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
+// Processor seconds used so far by the browser and every process under it.
+function browserCpuSeconds(rootPid) {
+  const parent = {}, used = {};
+  for (const pid of fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+      const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parent[pid] = f[1];
+      used[pid] = (Number(f[11]) + Number(f[12])) / 100;  // utime + stime, in clock ticks of 1/100 s
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  const under = (pid) => pid === String(rootPid) || (parent[pid] && parent[pid] !== "0" && under(parent[pid]));
+  return Object.keys(used).filter(under).reduce((sum, pid) => sum + used[pid], 0);
+}
+
 async function measure(browser, url, shots) {
   const p = await openPage(browser, url, shots);
   if (!p.opened || !(await toItemScreen(p, "bench", "zoomButton"))) throw new Error(`${url}: the item screen did not come up`);
   await p.tap(at.item);
   await pause(2000);
+  const cdp = await p.page.target().createCDPSession();
+  await cdp.send("Performance.enable");
+  const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+  const busy0 = await busy(), cpu0 = browserCpuSeconds(browser.process().pid), t0 = Date.now();
   const fps = await p.page.evaluate((ms) => new Promise((resolve) => {
     let frames = 0;
     const t0 = performance.now();
@@ -30,8 +53,11 @@ async function measure(browser, url, shots) {
     };
     requestAnimationFrame(count);
   }), seconds * 1000);
+  const wall = (Date.now() - t0) / 1000;
+  const mainMs = ((await busy()) - busy0) * 1000 / Math.max(1, fps * wall);
+  const cpu = (browserCpuSeconds(browser.process().pid) - cpu0) / wall;
   await p.page.close();
-  return fps;
+  return { fps, mainMs, cpu };
 }
 
 const server = await serve(siteDir);
@@ -43,12 +69,15 @@ try {
   for (let r = 0; r < rounds; ++r) {
     off.push(await measure(browser, base, shots));
     on.push(await measure(browser, base + "?clip", shots));
-    console.log(`round ${r + 1}: ${off[r].toFixed(1)} fps without clip capture, ${on[r].toFixed(1)} fps recording`);
+    const line = (m) => `${m.fps.toFixed(1)} fps, ${m.mainMs.toFixed(1)} ms main thread a frame, ${m.cpu.toFixed(2)} cores`;
+    console.log(`round ${r + 1}: without clip capture ${line(off[r])}; recording ${line(on[r])}`);
   }
 } finally {
   await close();
   server.close();
   fs.rmSync(shots, { recursive: true, force: true });
 }
-console.log(`median over ${rounds} rounds of ${seconds} s: ${median(off).toFixed(1)} fps without clip capture, ` +
-            `${median(on).toFixed(1)} fps recording (load average ${os.loadavg()[0].toFixed(1)})`);
+const medians = (xs) => `${median(xs.map((m) => m.fps)).toFixed(1)} fps, ${median(xs.map((m) => m.mainMs)).toFixed(1)} ms ` +
+                         `main thread a frame, ${median(xs.map((m) => m.cpu)).toFixed(2)} cores`;
+console.log(`medians over ${rounds} rounds of ${seconds} s: without clip capture ${medians(off)}; recording ` +
+            `${medians(on)} (load average ${os.loadavg()[0].toFixed(1)})`);
