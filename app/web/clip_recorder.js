@@ -5,10 +5,11 @@
 // A recorder's file always starts where its recording started, so several recorders run
 // staggered: each starts over every PERIOD seconds, PERIOD / COUNT seconds after the one
 // before. The one that has run longest has then always run between PERIOD - PERIOD / COUNT and
-// PERIOD seconds, and a tap takes the recording that has run at least KEEP seconds and least
-// beyond: a clip is 10 to 15 seconds long.
+// PERIOD seconds. A tap takes the recording that has run at least KEEP seconds and a second
+// more (a recorder's first pictures and sound come a little after its start), and least beyond
+// that: a clip is 11 to 16.5 seconds long.
 Module.fwClips = (function () {
-  var KEEP = 10, PERIOD = 15, COUNT = 3;
+  var KEEP = 10, STARTUP = 1, PERIOD = 16.5, COUNT = 3;
   var FPS = 30;
   var TYPES = ["video/webm;codecs=vp8,opus", "video/webm;codecs=vp9,opus", "video/webm"];
   var NO_CLIP = ", so no clip can be made";
@@ -77,18 +78,18 @@ Module.fwClips = (function () {
     var old = slot.take;
     record(slot);
     if (old && old.recorder && old.recorder.state !== "inactive") old.recorder.stop();
-    slot.timer = setTimeout(function () { startOver(slot); }, PERIOD * 1000);
+    setTimeout(function () { startOver(slot); }, PERIOD * 1000);
   }
 
   function begin() {
     if (started) return;
     started = true;
     for (var i = 0; i < COUNT; ++i) {
-      var slot = { take: null, timer: 0 };
+      var slot = { take: null };
       slots.push(slot);
       record(slot);
       // All start together, so the first seconds are kept at once; their starts then spread out.
-      slot.timer = setTimeout(startOver.bind(null, slot), (PERIOD - i * PERIOD / COUNT) * 1000);
+      setTimeout(startOver.bind(null, slot), (PERIOD - i * PERIOD / COUNT) * 1000);
     }
   }
 
@@ -136,8 +137,8 @@ Module.fwClips = (function () {
     setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
   }
 
-  // A tap: the recording that holds the last KEEP seconds with least beyond, or, in the first
-  // seconds, the longest there is. Returns the line the button shows at once.
+  // A tap: the recording that surely holds the last KEEP seconds with least beyond, or, in the
+  // first seconds, the longest there is. Returns the line the button shows at once.
   function save() {
     var why = missing();
     if (why) {
@@ -153,8 +154,8 @@ Module.fwClips = (function () {
         best = t;
         return;
       }
-      var age = now - t.startedAt, bestAge = now - best.startedAt;
-      var enough = age >= KEEP * 1000, bestEnough = bestAge >= KEEP * 1000;
+      var age = now - t.startedAt, bestAge = now - best.startedAt, least = (KEEP + STARTUP) * 1000;
+      var enough = age >= least, bestEnough = bestAge >= least;
       if (enough ? !bestEnough || age < bestAge : !bestEnough && age > bestAge) best = t;
     });
     if (!best) {
