@@ -129,9 +129,10 @@ void Menu::GoShow() {
   setShown(ShowPanel, true);
   if (CameraController* rig = Camera.get()) {
     rig->TargetLupa = 1;
-    // Near: the nine cells low in the frame and their bursts above them, seen from below
-    // their height; far: the whole sky over the field, the cells still apart.
-    rig->DefaultPos(4.0f, 0.0f, 60.0f, -95.0f, -55.0f, -130.0f, 10.0f, true, {0.0f, 15.0f, 110.0f}, 30.0f, 20.0f,
+    // Near: level, and far enough back that the widest bursts of nine items at once fit the
+    // sky above the cells, seen from below their height; far: the whole sky over the field,
+    // the cells still apart.
+    rig->DefaultPos(0.0f, 0.0f, 60.0f, -105.0f, -55.0f, -130.0f, 10.0f, true, {0.0f, 15.0f, 110.0f}, 30.0f, 20.0f,
                     352.0f, 315.0f);
     rig->Enabled = true;
   }

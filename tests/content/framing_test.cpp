@@ -37,6 +37,9 @@ glm::vec3 posOf(const nlohmann::json& e) {
 // Effects that start this high are bursts in the air, some 6 units across.
 constexpr float kAerial = 5.0f;
 constexpr float kBurstRadius = 6.0f;
+// The cakes' shells in show mode open wider than that, some 10 units, and nine items fire
+// there at once.
+constexpr float kShowBurstRadius = 10.0f;
 
 struct Shape {
   const char* name;
@@ -54,7 +57,7 @@ bool inside(const glm::vec3& s, float margin) {
 // in the air (as wide as some 6 units) lies wholly inside the frame and above the camera's eye
 // level, so it is seen against the sky and not over the ground.
 void expectEverythingInView(const std::vector<nlohmann::json>& trace, const std::vector<glm::vec3>& spots,
-                            float aspect, double from = 0.0) {
+                            float aspect, double from = 0.0, float burstRadius = kBurstRadius) {
   const nlohmann::json* camera = nullptr;
   int effects = 0;
   for (const auto& e : trace) {
@@ -80,9 +83,9 @@ void expectEverythingInView(const std::vector<nlohmann::json>& trace, const std:
     EXPECT_TRUE(inside(s, 0.05f)) << where.str() << " shows at " << s.x << ", " << s.y;
     if (p.y < kAerial) continue;
     const glm::vec3 eye = posOf(*camera);
-    EXPECT_GT(p.y - kBurstRadius, eye.y) << where.str() << " is seen over the ground from " << eye.y;
-    const glm::vec3 across = glm::normalize(glm::cross(glm::vec3(0, 1, 0), p - eye)) * kBurstRadius;
-    for (const glm::vec3& edge : {p + across, p - across, p + glm::vec3(0, kBurstRadius, 0)}) {
+    EXPECT_GT(p.y - burstRadius, eye.y) << where.str() << " is seen over the ground from " << eye.y;
+    const glm::vec3 across = glm::normalize(glm::cross(glm::vec3(0, 1, 0), p - eye)) * burstRadius;
+    for (const glm::vec3& edge : {p + across, p - across, p + glm::vec3(0, burstRadius, 0)}) {
       const glm::vec3 se = onScreen(*camera, edge, aspect);
       EXPECT_TRUE(inside(se, 0.02f)) << where.str() << " reaches out of the frame at " << se.x << ", " << se.y;
     }
@@ -300,7 +303,8 @@ TEST(ShowFraming, BothViewsShowEveryCellAndItsBursts) {
       }
       for (const glm::vec2& xz : show->PyroPos) cells.push_back({xz.x, 0.0f, xz.y});
       scene.cw.runSeconds(22);
-      expectEverythingInView(scene.cw.trace.entries, cells, float(shape.width) / float(shape.height), from);
+      expectEverythingInView(scene.cw.trace.entries, cells, float(shape.width) / float(shape.height), from,
+                             kShowBurstRadius);
     }
 }
 

@@ -140,7 +140,7 @@ TEST_F(MenuTest, ShowFramingIsFixed) {
   EXPECT_EQ(rig->TargetLupa, 1);
   EXPECT_TRUE(rig->Enabled);
   EXPECT_TRUE(rig->CamFarMode);
-  EXPECT_FLOAT_EQ(rig->ZoomStart, -95.0f);
+  EXPECT_FLOAT_EQ(rig->ZoomStart, -105.0f);
   EXPECT_FLOAT_EQ(rig->CameraY, 10.0f);
   EXPECT_FLOAT_EQ(rig->FarZoomStart, -110.0f);
   EXPECT_FLOAT_EQ(rig->FarAngleStart, 352.0f);
