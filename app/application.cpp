@@ -518,6 +518,8 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
   return std::nullopt;
 }
 
+nlohmann::json Application::uiLayout() { return uiLayoutJson(world_, *screen_); }
+
 void Application::hookScript() {
   ScriptPlayer::Hooks hooks;
   hooks.nodeCenter = [this](const std::string& path) { return uiNodeCenter(world_, path, *screen_); };

@@ -4,6 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
+
 #include "platform/core/jthread.h"
 
 #include "app/clip_capture.h"
@@ -70,6 +73,11 @@ class Application {
   // The screen follows the context's drawable size (after a window or page resize).
   void resized();
   Screen& screen() { return *screen_; }
+  // What the UI draws this frame: every element's rectangle on screen and its text (what a
+  // script's `layout` action traces), for a test that looks at the app from outside.
+  nlohmann::json uiLayout();
+  // The app's frames and running time so far (what waits, fades and plays follows).
+  const Clock& clock() const { return world_.clock(); }
   bool quitting() const;
   // The least time a window's frame should take at the target frame rate (0: no cap), so a
   // window whose buffer swap does not wait for the display does not spin.

@@ -108,6 +108,15 @@ EM_JS(char*, fw_web_clip_poll, (), {
   return p;
 });
 EM_JS(int, fw_web_clip_busy, (), { return Module.fwClips.busy() ? 1 : 0; });
+// Read-only looks into the running app for a test driving the page from outside:
+// Module.frameCount() and Module.appSeconds() (the app's frames and running time so far, which
+// fall behind the clock on a slow machine) and Module.uiLayout() (what the UI draws, each
+// element's rectangle in drawing-buffer pixels and its text).
+EM_JS(void, fw_web_expose_test_hooks, (), {
+  Module.frameCount = function() { return _fw_web_frame_count(); };
+  Module.appSeconds = function() { return _fw_web_app_seconds(); };
+  Module.uiLayout = function() { return JSON.parse(UTF8ToString(_fw_web_ui_layout())); };
+});
 std::string takeJsString(char* p) {
   std::string s = p ? p : "";
   std::free(p);
@@ -156,6 +165,13 @@ class WebShell {
     if (app_->context().width() == w && app_->context().height() == h) return;
     app_->context().resize(w, h);
     app_->resized();
+  }
+
+  const Clock& clock() const { return app_->clock(); }
+  // Valid until the next call.
+  const char* uiLayout() {
+    layout_ = app_->uiLayout().dump();
+    return layout_.c_str();
   }
 
   void frame() {
@@ -281,12 +297,21 @@ class WebShell {
   bool mouseDown_ = false;
   bool editing_ = false;
   std::string sent_;
+  std::string layout_;
 };
+
+WebShell* theShell = nullptr;  // for the test hooks
 
 void runFrame(void* shell) { static_cast<WebShell*>(shell)->frame(); }
 
 }  // namespace
 }  // namespace fw
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE double fw_web_frame_count() { return fw::theShell ? double(fw::theShell->clock().frameCount()) : 0.0; }
+EMSCRIPTEN_KEEPALIVE double fw_web_app_seconds() { return fw::theShell ? fw::theShell->clock().unscaledTime() : 0.0; }
+EMSCRIPTEN_KEEPALIVE const char* fw_web_ui_layout() { return fw::theShell ? fw::theShell->uiLayout() : "{}"; }
+}
 
 int main() {
   using namespace fw;
@@ -315,6 +340,8 @@ int main() {
   if (std::optional<int> exit = app.attach(std::move(context))) return *exit;
   if (options.clipCapture) fw_web_clip_start();
   shell->installInput();
+  theShell = shell;
+  fw_web_expose_test_hooks();
   emscripten_set_main_loop_arg(runFrame, shell, 0, true);
   return 0;
 }

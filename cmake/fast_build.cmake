@@ -11,22 +11,30 @@ add_compile_definitions(_REENTRANT)
 # With a precompiled header GCC 12 reports its own std::string inlining as out-of-bounds
 # and overflowing (the same code compiled without one is clean), so those checks are left to
 # the normal build.
-add_compile_options(-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
+endif()
 
 set(FW_PCH_HEADERS
   <algorithm> <array> <chrono> <cmath> <coroutine> <cstddef> <cstdint> <cstdio> <cstdlib>
   <cstring> <filesystem> <fstream> <functional> <map> <memory> <optional> <set> <sstream>
   <string> <string_view> <unordered_map> <utility> <vector>
   <glm/glm.hpp> <glm/gtc/matrix_transform.hpp> <glm/gtc/quaternion.hpp> <nlohmann/json.hpp>)
+if(EMSCRIPTEN)
+  # The web build's standard library has only the older coroutine header.
+  list(TRANSFORM FW_PCH_HEADERS REPLACE "^<coroutine>$" "<experimental/coroutine>")
+endif()
 
 file(WRITE ${CMAKE_BINARY_DIR}/fw_pch_anchor.cpp "// The precompiled headers are built with this file.\n")
 add_library(fw_pch STATIC ${CMAKE_BINARY_DIR}/fw_pch_anchor.cpp)
 target_link_libraries(fw_pch PRIVATE glm::glm nlohmann_json::nlohmann_json)
 target_precompile_headers(fw_pch PRIVATE ${FW_PCH_HEADERS})
 
-add_library(fw_test_pch STATIC ${CMAKE_BINARY_DIR}/fw_pch_anchor.cpp)
-target_link_libraries(fw_test_pch PRIVATE glm::glm nlohmann_json::nlohmann_json GTest::gtest)
-target_precompile_headers(fw_test_pch PRIVATE ${FW_PCH_HEADERS} <gtest/gtest.h>)
+if(TARGET GTest::gtest)
+  add_library(fw_test_pch STATIC ${CMAKE_BINARY_DIR}/fw_pch_anchor.cpp)
+  target_link_libraries(fw_test_pch PRIVATE glm::glm nlohmann_json::nlohmann_json GTest::gtest)
+  target_precompile_headers(fw_test_pch PRIVATE ${FW_PCH_HEADERS} <gtest/gtest.h>)
+endif()
 
 # Gives every C++ library and executable defined under the listed folders one of the headers:
 # test programs (linked with GoogleTest) the test header, everything else the code header and,
@@ -40,7 +48,9 @@ function(fw_build_fast)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
       get_target_property(type ${target} TYPE)
-      if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR target MATCHES "^fw_(test_)?pch$")
+      get_target_property(sources ${target} SOURCES)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR target MATCHES "^fw_(test_)?pch$"
+         OR NOT sources MATCHES "\\.cpp")
         continue()
       endif()
       get_target_property(links ${target} LINK_LIBRARIES)
