@@ -383,9 +383,11 @@ std::optional<int> Application::start() {
     contentOk_ = content_->loadRest();
     contentReady_ = true;
   } else {
-    contentLoader_ = jthread([this] {
+    contentLoader_ = jthread([this, cache] {
       contentOk_ = content_->loadRest();
       contentReady_.store(true, std::memory_order_release);
+      // What earlier versions of the program kept goes once it has not been used for a day.
+      cache.dropOtherBuilds(std::chrono::hours(24));
     });
   }
   advertisingPending_ = contentBehindLoader_;

@@ -236,7 +236,8 @@ TEST_F(EdgesTest, TheCacheKeepsStartUpWorkAndChangesNothingARunMakes) {
   const std::string first = recorded();
   ASSERT_FALSE(first.empty());
   std::vector<fs::path> entries;
-  for (const auto& e : fs::directory_iterator(cache)) entries.push_back(e.path());
+  for (const auto& e : fs::recursive_directory_iterator(cache))
+    if (e.is_regular_file()) entries.push_back(e.path());
   EXPECT_GT(entries.size(), 20u) << "clips and textures are kept";
   ASSERT_EQ(run(shortRun()), 0) << messages;
   EXPECT_EQ(messages.find("cache"), std::string::npos) << messages;

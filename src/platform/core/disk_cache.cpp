@@ -115,7 +115,23 @@ uint64_t DiskCache::key(std::string_view kind, std::span<const uint8_t> inputs) 
 }
 
 std::filesystem::path DiskCache::entryPath(std::string_view kind, std::span<const uint8_t> inputs) const {
-  return folder_ / (std::string(kind) + "-" + hex(key(kind, inputs)) + ".bin");
+  return buildFolder() / (std::string(kind) + "-" + hex(key(kind, inputs)) + ".bin");
+}
+
+std::filesystem::path DiskCache::buildFolder() const { return folder_ / ("build-" + hex(fnv1a(asBytes(build_)))); }
+
+void DiskCache::dropOtherBuilds(std::chrono::seconds unusedFor) const {
+  if (!enabled()) return;
+  std::error_code ec;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  const std::filesystem::path own = buildFolder();
+  std::vector<std::filesystem::path> stale;
+  for (auto it = std::filesystem::directory_iterator(folder_, ec); !ec && it != std::filesystem::end(it); it.increment(ec)) {
+    std::error_code timeError;
+    const auto written = it->last_write_time(timeError);
+    if (it->path() != own && !timeError && now - written >= unusedFor) stale.push_back(it->path());
+  }
+  for (const std::filesystem::path& p : stale) std::filesystem::remove_all(p, ec);
 }
 
 std::optional<std::vector<uint8_t>> DiskCache::read(std::string_view kind, std::span<const uint8_t> inputs) const {
@@ -149,7 +165,7 @@ std::optional<std::vector<uint8_t>> DiskCache::read(std::string_view kind, std::
 void DiskCache::write(std::string_view kind, std::span<const uint8_t> inputs, std::span<const uint8_t> payload) const {
   if (!enabled() || payload.size() > kMaxPayload) return;
   std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
+  std::filesystem::create_directories(buildFolder(), ec);
   const std::filesystem::path path = entryPath(kind, inputs);
   // A name of its own per writer, so that two processes writing the same entry never mix.
   std::random_device seed;

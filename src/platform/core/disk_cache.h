@@ -7,6 +7,7 @@
 // every read (magic, key, payload size and checksum): a damaged, cut short or foreign entry is
 // logged, never used, and made again by the caller. A cache is only ever a shortcut: a write
 // that fails is logged and the run goes on.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -42,11 +43,16 @@ class DiskCache {
   void write(std::string_view kind, std::span<const uint8_t> inputs, std::span<const uint8_t> payload) const;
   void write(std::string_view kind, std::string_view inputs, std::span<const uint8_t> payload) const;
 
-  // Where the entry for `kind` and `inputs` is kept.
+  // Where the entry for `kind` and `inputs` is kept: in a folder of this build's own.
   std::filesystem::path entryPath(std::string_view kind, std::span<const uint8_t> inputs) const;
+
+  // Removes what other builds kept and have not written for `unusedFor`, so that the cache does
+  // not grow with every update of the program.
+  void dropOtherBuilds(std::chrono::seconds unusedFor) const;
 
  private:
   uint64_t key(std::string_view kind, std::span<const uint8_t> inputs) const;
+  std::filesystem::path buildFolder() const;
   std::filesystem::path folder_;
   std::string build_;
 };

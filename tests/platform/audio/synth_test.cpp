@@ -167,7 +167,8 @@ TEST(SoundLibrary, ClipsFromTheCacheAreTheClipsMade) {
   const SoundLibrary first = SoundLibrary::load(FW_SOUNDS_DIR, 0, cache);
   size_t kept = 0;
   std::filesystem::path oneEntry;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!e.is_regular_file()) continue;
     ++kept;
     oneEntry = e.path();
   }

@@ -49,7 +49,7 @@ TEST_F(DiskCacheTest, GivesBackWhatWasKeptForTheSameKindInputsAndBuildOnly) {
   cache.write("clip", "bang", other);
   EXPECT_EQ(cache.read("clip", "bang"), other);
   size_t files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(folder_)) files += e.is_regular_file();
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder_)) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);
   EXPECT_TRUE(logged_.empty());
 }
@@ -92,6 +92,19 @@ TEST_F(DiskCacheTest, DamagedOrForeignEntriesAreLoggedMissedAndMadeRightByTheNex
     cache.write("texture", inputs, kPayload);
     EXPECT_EQ(cache.read("texture", inputs), kPayload) << "made right by the next write";
   }
+}
+
+// Another build's entries go once unused for the given time; this build's stay.
+TEST_F(DiskCacheTest, OtherBuildsEntriesAreDroppedOnceUnused) {
+  const DiskCache mine(folder_, "build-b"), old(folder_, "build-a");
+  old.write("clip", "bang", kPayload);
+  mine.write("clip", "bang", kPayload);
+  mine.dropOtherBuilds(std::chrono::hours(1));
+  EXPECT_EQ(old.read("clip", "bang"), kPayload) << "written just now: still in use";
+  mine.dropOtherBuilds(std::chrono::seconds(0));
+  EXPECT_FALSE(old.read("clip", "bang"));
+  EXPECT_EQ(mine.read("clip", "bang"), kPayload);
+  EXPECT_TRUE(logged_.empty());
 }
 
 TEST_F(DiskCacheTest, ACacheWithoutFolderOrBuildKeepsNothing) {

@@ -47,7 +47,7 @@ TEST(PreparedTextures, PicturesFromTheCacheAreThePicturesMade) {
         EXPECT_TRUE(taken->levels[level].rgba == made.levels[level].rgba) << name << " level " << level;
     }
     size_t textures = 0;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
       textures += e.path().filename().string().rfind("texture-", 0) == 0;
     EXPECT_EQ(textures, 3u);
   }

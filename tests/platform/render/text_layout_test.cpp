@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iterator>
 
 #include "platform/render/text_layout.h"
 
@@ -25,7 +24,9 @@ TEST(FontAtlas, TheAtlasFromTheCacheIsTheAtlasBaked) {
   ASSERT_TRUE(baked.ok()) << baked.error();
   const FontAtlas first = FontAtlas::load(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf", cache);
   const FontAtlas kept = FontAtlas::load(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf", cache);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 1u);
   for (const FontAtlas* a : {&first, &kept}) {
     ASSERT_TRUE(a->ok());
     EXPECT_EQ(a->width(), baked.width());
