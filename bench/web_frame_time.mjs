@@ -3,13 +3,17 @@
 // strip, nine times; each is lit as it is placed), then records the browser's frame callbacks
 // until they have burnt out. Reports the frame times (median, 95th percentile, longest) over the
 // whole show and over its slowest stretch, the peak.
-//   node bench/web_frame_time.mjs [SITE_DIR] [SECONDS]   (defaults: build-web/site, 30 s of the app's time)
+//   node bench/web_frame_time.mjs [SITE_DIR] [SECONDS] [SHOT.png]
+// (defaults: build-web/site, 30 s of the app's time). With SHOT.png it also takes a screenshot
+// 8 s into the show, whose frame then weighs on the figures: take figures from a run without.
 // bench/web_frame_time.sh builds the page first and adds its download size.
 import path from "node:path";
 import { openBrowser, phone, repo } from "../tests/web/browser.mjs";
 
 const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
 const showSeconds = Number(process.argv[3] || 30);
+const shotFile = process.argv[4];
+const kShotSeconds = 8;
 const kItems = 9;
 const kPeakSeconds = 2;  // the peak: the stretch of this much wall time with the slowest frames
 
@@ -45,9 +49,15 @@ async function main() {
       requestAnimationFrame(record);
     });
     const placedFrom = await app.seconds();
-    for (let i = 0; i < kItems; ++i) await app.tap(centre);
+    for (let i = 0; i < kItems; ++i) await app.tap(centre, 1);
     const lit = await app.seconds();
-    await app.wait(showSeconds);
+    if (shotFile) {
+      await app.wait(kShotSeconds);
+      await page.screenshot({ path: shotFile });
+      await app.wait(showSeconds - kShotSeconds);
+    } else {
+      await app.wait(showSeconds);
+    }
     const frames = await page.evaluate(() => window.fwFrameTimes);
     const show = frames.filter(([, s]) => s >= placedFrom);
     const intervals = show.slice(1).map(([t, s], i) => ({ t, s, ms: t - show[i][0] }));
@@ -68,6 +78,7 @@ async function main() {
                 `recorded for ${showSeconds} s of it (${((show[show.length - 1][0] - show[0][0]) / 1000).toFixed(1)} s of wall time)`);
     console.log(line("  whole show", whole));
     console.log(line(`  peak (slowest ${kPeakSeconds} s, from ${(intervals[best.a].s - placedFrom).toFixed(1)} s of the app's time)`, peak));
+    if (shotFile) console.log(`  with a screenshot at ${kShotSeconds} s (${shotFile}), which weighs on these figures`);
     if (fps) console.log(`  the app's own counter at the end: ${fps.text}`);
     if (errors.length) console.log(`  errors on the page:\n    ${errors.join("\n    ")}`);
   } finally {

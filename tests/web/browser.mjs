@@ -127,11 +127,12 @@ export class AppPage {
       await pause(100);
     }
   }
-  // Waits until the app has run `seconds` of its own time and at least `frames` frames.
+  // Waits until the app has run `seconds` of its own time and at least `frames` frames; given
+  // time for the slowest page (two frames a second, a fifth of the app's time).
   async wait(seconds, frames = 3) {
     const [t0, f0] = [await this.seconds(), await this.frames()];
     await this.until(async () => (await this.seconds()) >= t0 + seconds && (await this.frames()) >= f0 + frames,
-                     `${seconds} s of the app's time`);
+                     `${seconds} s of the app's time`, kStepTimeoutMs + seconds * 5000);
   }
   // Waits until the element is drawn and has stayed in place for a few frames (a screen that
   // slides in has arrived); gives it.
@@ -155,13 +156,14 @@ export class AppPage {
       type, touchPoints: points.map(([x, y], id) => ({ x, y, id, radiusX: 4, radiusY: 4, force: 1 })),
     });
   }
-  // A short tap, held over two of the app's frames so even a slow page sees it.
-  async tap(p) {
+  // A short tap, held over `frames` of the app's frames (and as many after) so even a slow page
+  // sees it.
+  async tap(p, frames = 2) {
     await this.sendTouch("touchStart", [p]);
     const f0 = await this.frames();
-    await this.until(async () => (await this.frames()) >= f0 + 2, "the tap to be seen");
+    await this.until(async () => (await this.frames()) >= f0 + frames, "the tap to be seen");
     await this.sendTouch("touchEnd", []);
-    await this.wait(0, 2);
+    await this.wait(0, frames);
   }
   async tapNode(path, text) {
     const e = await this.settled(path, text);

@@ -53,7 +53,7 @@ function check(ok, what) {
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const started = Date.now();
-  const { page, url, errors, close, app } = await openBrowser(siteDir);
+  const { page, cdp, url, errors, close, app } = await openBrowser(siteDir);
   try {
     // Takes a screenshot into the output folder; gives it as a data URL for measure().
     const shot = async (name) => {
@@ -143,24 +143,65 @@ async function main() {
       await app.tap(at.itemZoomed);
       // The fuse's sparks fill the zoomed view first (for a while that differs from one light to
       // the next); then the camera pulls back and the sky is dark while the rocket climbs; then
-      // it bursts. Shots of the sky, as often as the page gives them, until the sky is bright
-      // again after it was dark.
+      // it bursts, for well under a second. The browser hands over every frame it draws (as a
+      // screencast), measured a batch at a time, until the sky is bright again after it was dark.
       const before = (await measure(placed, null, sky)).bright;
       const litAt = await app.seconds();
-      const seen = [];
+      const frames = [];
+      const onFrame = ({ data, sessionId }) => {
+        frames.push(data);
+        cdp.send("Page.screencastFrameAck", { sessionId }).catch(() => {});
+      };
+      cdp.on("Page.screencastFrame", onFrame);
+      await cdp.send("Page.startScreencast", { format: "jpeg", quality: 80, everyNthFrame: 1,
+                                               maxWidth: phone.width * phone.deviceScaleFactor,
+                                               maxHeight: phone.height * phone.deviceScaleFactor });
+      const counts = [];
       let darkAt = null, burstAt = null;
-      for (let i = 0; burstAt === null && (await app.seconds()) < litAt + 30; ++i) {
-        const file = path.join(outDir, `06_lit_${String(i).padStart(2, "0")}.png`);
-        await page.screenshot({ path: file, clip: { x: sky.x, y: sky.y, width: sky.w, height: sky.h } });
-        const { bright } = await measure("data:image/png;base64," + fs.readFileSync(file).toString("base64"), null,
-                                         { x: 0, y: 0, w: sky.w, h: sky.h });
-        const t = (await app.seconds()) - litAt;
-        seen.push(`${bright} at ${t.toFixed(1)} s`);
-        if (bright < before + 100 && darkAt === null) darkAt = t;
-        if (bright > before + 400 && darkAt !== null) burstAt = t;
+      for (let done = 0; burstAt === null && (await app.seconds()) < litAt + 30;) {
+        await app.wait(1, 1);
+        const batch = frames.slice(done);
+        done += batch.length;
+        const bright = await page.evaluate(async (list, r, scale) => {
+          const out = [];
+          for (const data of list) {
+            const img = new Image();
+            img.src = "data:image/jpeg;base64," + data;
+            await img.decode();
+            const c = document.createElement("canvas");
+            c.width = img.width;
+            c.height = img.height;
+            const g = c.getContext("2d");
+            g.drawImage(img, 0, 0);
+            const d = g.getImageData(r.x * scale, r.y * scale, r.w * scale, r.h * scale).data;
+            let n = 0;
+            for (let i = 0; i < d.length; i += 4) if (Math.max(d[i], d[i + 1], d[i + 2]) > 180) ++n;
+            out.push(n);
+          }
+          return out;
+        }, batch, sky, phone.deviceScaleFactor);
+        bright.forEach((n, k) => {
+          const index = counts.length;
+          counts.push(n);
+          if (n < before + 100 && darkAt === null) darkAt = index;
+          if (n > before + 400 && darkAt !== null && burstAt === null) {
+            burstAt = index;
+            fs.writeFileSync(path.join(outDir, "06_burst.jpg"), Buffer.from(batch[k], "base64"));
+          }
+        });
       }
-      check(burstAt !== null, `a burst is drawn in the dark sky (${before} bright pixels before lighting; the sky ` +
-                              `dark again from ${darkAt === null ? "never" : darkAt.toFixed(1) + " s"}; every shot after: ${seen.join(", ")})`);
+      await cdp.send("Page.stopScreencast");
+      cdp.off("Page.screencastFrame", onFrame);
+      // The frames in runs: "bright x12, dark x30, ...".
+      const runs = [];
+      for (const n of counts) {
+        const kind = n > before + 400 ? "bright" : n < before + 100 ? "dark" : "dim";
+        if (runs.length && runs[runs.length - 1][0] === kind) ++runs[runs.length - 1][1];
+        else runs.push([kind, 1]);
+      }
+      check(burstAt !== null, `a burst is drawn in the dark sky (${before} bright pixels before lighting; the sky in ` +
+                              `the ${counts.length} frames after: ${runs.map(([k, n]) => `${k} x${n}`).join(", ")}; the burst peaks at ` +
+                              `${burstAt === null ? "-" : Math.max(...counts.slice(burstAt))} pixels)`);
       // Once the rocket has burnt out the scene stands still but for the stars.
       await app.wait(4);
       // A drag orbits: it changes the ground far more than time alone does.
