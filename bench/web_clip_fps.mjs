@@ -9,7 +9,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { at, launch, openPage, pause, serve, toItemScreen } from "../tests/web/browser_page.mjs";
+import { openBrowser, pause } from "../tests/web/browser.mjs";
+import { standingCandle, toCandle, ui } from "../tests/web/clip.mjs";
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
@@ -34,48 +35,45 @@ function browserCpuSeconds(rootPid) {
   return Object.keys(used).filter(under).reduce((sum, pid) => sum + used[pid], 0);
 }
 
-async function measure(browser, url, shots) {
-  const p = await openPage(browser, url, shots);
-  if (!p.opened || !(await toItemScreen(p, "bench", "zoomButton"))) throw new Error(`${url}: the item screen did not come up`);
-  await p.tap(at.item);
-  await pause(2000);
-  const cdp = await p.page.target().createCDPSession();
-  await cdp.send("Performance.enable");
-  const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
-  const busy0 = await busy(), cpu0 = browserCpuSeconds(browser.process().pid), t0 = Date.now();
-  const fps = await p.page.evaluate((ms) => new Promise((resolve) => {
-    let frames = 0;
-    const t0 = performance.now();
-    const count = (t) => {
-      ++frames;
-      if (t - t0 < ms) requestAnimationFrame(count);
-      else resolve(frames / ((t - t0) / 1000));
-    };
-    requestAnimationFrame(count);
-  }), seconds * 1000);
-  const wall = (Date.now() - t0) / 1000;
-  const mainMs = ((await busy()) - busy0) * 1000 / Math.max(1, fps * wall);
-  const cpu = (browserCpuSeconds(browser.process().pid) - cpu0) / wall;
-  await p.page.close();
-  return { fps, mainMs, cpu };
+// One page in a browser of its own: the candle lit, then its frames counted.
+async function measure(query) {
+  const { browser, page, url, close, app } = await openBrowser(siteDir);
+  try {
+    await app.open(url + query);
+    await app.tapNode(ui.consentDone);
+    await app.tapNode(ui.single);
+    await toCandle(app);
+    await app.tap(standingCandle);
+    await pause(2000);
+    const cdp = await page.target().createCDPSession();
+    await cdp.send("Performance.enable");
+    const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+    const busy0 = await busy(), cpu0 = browserCpuSeconds(browser.process().pid), t0 = Date.now();
+    const fps = await page.evaluate((ms) => new Promise((resolve) => {
+      let frames = 0;
+      const start = performance.now();
+      const count = (t) => {
+        ++frames;
+        if (t - start < ms) requestAnimationFrame(count);
+        else resolve(frames / ((t - start) / 1000));
+      };
+      requestAnimationFrame(count);
+    }), seconds * 1000);
+    const wall = (Date.now() - t0) / 1000;
+    const mainMs = ((await busy()) - busy0) * 1000 / Math.max(1, fps * wall);
+    const cpu = (browserCpuSeconds(browser.process().pid) - cpu0) / wall;
+    return { fps, mainMs, cpu };
+  } finally {
+    await close();
+  }
 }
 
-const server = await serve(siteDir);
-const base = `http://127.0.0.1:${server.address().port}/`;
-const shots = fs.mkdtempSync(path.join(os.tmpdir(), "fw-clip-bench-"));
-const { browser, close } = await launch();
 const off = [], on = [];
-try {
-  for (let r = 0; r < rounds; ++r) {
-    off.push(await measure(browser, base, shots));
-    on.push(await measure(browser, base + "?clip", shots));
-    const line = (m) => `${m.fps.toFixed(1)} fps, ${m.mainMs.toFixed(1)} ms main thread a frame, ${m.cpu.toFixed(2)} cores`;
-    console.log(`round ${r + 1}: without clip capture ${line(off[r])}; recording ${line(on[r])}`);
-  }
-} finally {
-  await close();
-  server.close();
-  fs.rmSync(shots, { recursive: true, force: true });
+for (let r = 0; r < rounds; ++r) {
+  off.push(await measure(""));
+  on.push(await measure("?clip"));
+  const line = (m) => `${m.fps.toFixed(1)} fps, ${m.mainMs.toFixed(1)} ms main thread a frame, ${m.cpu.toFixed(2)} cores`;
+  console.log(`round ${r + 1}: without clip capture ${line(off[r])}; recording ${line(on[r])}`);
 }
 const medians = (xs) => `${median(xs.map((m) => m.fps)).toFixed(1)} fps, ${median(xs.map((m) => m.mainMs)).toFixed(1)} ms ` +
                          `main thread a frame, ${median(xs.map((m) => m.cpu)).toFixed(2)} cores`;

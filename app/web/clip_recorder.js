@@ -5,11 +5,11 @@
 // A recorder's file always starts where its recording started, so several recorders run
 // staggered: each starts over every PERIOD seconds, PERIOD / COUNT seconds after the one
 // before. The one that has run longest has then always run between PERIOD - PERIOD / COUNT and
-// PERIOD seconds. A tap takes the recording that has run at least KEEP seconds and a second
-// more (a recorder's first pictures and sound come a little after its start), and least beyond
-// that: a clip is 11 to 16.5 seconds long.
+// PERIOD seconds. A tap takes the recording that has run at least KEEP + STARTUP seconds (a
+// recorder's first pictures and sound come up to a second or so after its start on a busy
+// machine), and least beyond that: a clip is 12 to 18 seconds long.
 Module.fwClips = (function () {
-  var KEEP = 10, STARTUP = 1, PERIOD = 16.5, COUNT = 3;
+  var KEEP = 10, STARTUP = 2, PERIOD = 18, COUNT = 3;
   var FPS = 30;
   var TYPES = ["video/webm;codecs=vp8,opus", "video/webm;codecs=vp9,opus", "video/webm"];
   var NO_CLIP = ", so no clip can be made";

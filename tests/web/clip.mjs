@@ -8,14 +8,23 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { at, launch, openPage, pause, serve, toItemScreen } from "./browser_page.mjs";
+import { openBrowser, pause, repo } from "./browser.mjs";
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
 const outDir = path.resolve(process.argv[3] || path.join(repo, "build-web/clip"));
 
-const clipPattern = /^Downloading the clip: (fireworks-clip-\d{3}\.webm) \((\d+) s\)$/;
+export const ui = {
+  consentDone: "Canvas/ConsentDialog/Panel/Done",
+  single: "Canvas/MenuPanel/MainMenu/Single",
+  catalogName: "Canvas/MenuPanel/Catalog/Pages/Content/Page0/CatalogButton/Name",
+  catalogButton: "Canvas/MenuPanel/Catalog/Pages/Content/Page0/CatalogButton",
+  itemHint: "Canvas/GamePanel/Hint",
+  clip: "Canvas/GamePanel/ClipButton",
+  clipLine: "Canvas/GamePanel/ClipButton/Label",
+};
+const candle = "Multi Candle";  // first catalog page: it burns for half a minute, heard throughout
+export const standingCandle = [180, 262];  // where the placed candle stands, in CSS pixels
+const clipLine = /^Downloading the clip: (fireworks-clip-\d{3}\.webm) \((\d+) s\)$/;
 const noRecorder = "This browser cannot record video, so no clip can be made";
 
 let failures = 0;
@@ -87,14 +96,31 @@ function readWebm(b) {
   return out;
 }
 
+// From the menu to the candle's screen: the tile above the candle's name.
+export async function toCandle(app) {
+  const name = await app.settled(ui.catalogName, candle);
+  const centre = name.rect.x + name.rect.w / 2;
+  const tile = (await app.layout()).find((e) => e.path === ui.catalogButton && e.rect.x <= centre &&
+                                              centre <= e.rect.x + e.rect.w && Math.abs(e.rect.y + e.rect.h - name.rect.y) < 10);
+  if (!tile) throw new Error(`no catalog button above "${candle}"`);
+  await app.tap([tile.rect.x + tile.rect.w / 2, tile.rect.y + tile.rect.h / 2]);
+  await app.settled(ui.itemHint);
+}
+
+// The button's line once it is `wanted` (a pattern or a text).
+async function clipLineShown(app, wanted) {
+  return app.until(async () => {
+    const e = await app.find(ui.clipLine);
+    if (!e || !e.text) return null;
+    return typeof wanted === "string" ? (e.text === wanted ? [e.text] : null) : wanted.exec(e.text);
+  }, "the capture button's line");
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "fw-clip-downloads-"));
-  const server = await serve(siteDir);
-  const url = `http://127.0.0.1:${server.address().port}/?clip`;
-  const { browser, close } = await launch();
   const started = Date.now();
-  const errors = [];
+  const { browser, page, url, errors, close, app } = await openBrowser(siteDir);
   try {
     const browserCdp = await browser.target().createCDPSession();
     await browserCdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads, eventsEnabled: true });
@@ -102,21 +128,22 @@ async function main() {
     browserCdp.on("Browser.downloadProgress", (e) => { if (e.state === "completed") finished.push(e.guid); });
 
     // A browser with a recorder: the last seconds become a download.
-    const a = await openPage(browser, url, outDir);
-    check(a.opened, "the page opens on the menu");
-    check(await toItemScreen(a, "01"), "the item screen shows the capture button");
-    await a.tap(at.item);
+    await app.open(url + "?clip");
+    await app.tapNode(ui.consentDone);
+    await app.tapNode(ui.single);
+    await toCandle(app);
+    check(await app.shows(ui.clip), "the item screen shows the capture button");
+    await app.tap(standingCandle);
     await pause(11000);
-    await a.page.screenshot({ path: path.join(outDir, "02_lit.png") });
-    await a.tap(at.clip);
-    const until = Date.now() + 20000;
-    while (!finished.length && Date.now() < until) await pause(200);
-    await a.page.screenshot({ path: path.join(outDir, "03_clip_saved.png") });
-    const said = a.log.map((m) => clipPattern.exec(m.text)).find(Boolean);
-    check(said, `the button says the clip is downloading (${a.log.filter((m) => m.type === "warn" || m.type === "warning").map((m) => m.text).join(" | ")})`);
-    const file = said && path.join(downloads, said[1]);
-    check(file && fs.existsSync(file), `the browser downloads ${said ? said[1] : "a clip"}`);
-    if (file && fs.existsSync(file)) {
+    await page.screenshot({ path: path.join(outDir, "01_lit.png") });
+    await app.tapNode(ui.clip);
+    const said = await clipLineShown(app, clipLine);
+    await app.until(async () => finished.length > 0, "the download");
+    await page.screenshot({ path: path.join(outDir, "02_clip_saved.png") });
+    check(said, `the button says: "${said[0]}"`);
+    const file = path.join(downloads, said[1]);
+    check(fs.existsSync(file), `the browser downloads ${said[1]}`);
+    if (fs.existsSync(file)) {
       const bytes = new Uint8Array(fs.readFileSync(file));
       fs.copyFileSync(file, path.join(outDir, said[1]));
       check(uint(bytes, 0, 4) === ID.ebml, "the file starts with an EBML header");
@@ -130,7 +157,7 @@ async function main() {
       check(webm.duration !== null && webm.duration >= 10 && Math.abs(webm.duration - Math.max(...v, ...s)) < 0.5,
             `the file states its length: ${webm.duration === null ? "none" : webm.duration.toFixed(2) + " s"}, said ${said[2]} s`);
       // The page's own decoder turns the sound back into samples: the candle is heard.
-      const peak = await a.page.evaluate(async (data) => {
+      const peak = await page.evaluate(async (data) => {
         const raw = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
         const ac = new OfflineAudioContext(2, 48000, 48000);
         const sound = await ac.decodeAudioData(raw.buffer);
@@ -143,22 +170,22 @@ async function main() {
       console.log(`clip: ${said[1]}, ${(bytes.length / 1e6).toFixed(2)} MB, ${span.toFixed(2)} s of pictures at ` +
                   `${((v.length - 1) / Math.max(span, 1e-9)).toFixed(1)} fps`);
     }
-    errors.push(...a.log.filter((m) => m.type === "error").map((m) => m.text));
-    await a.page.close();
 
     // A browser without a recorder: the button says why and nothing is downloaded.
     const before = fs.readdirSync(downloads).length;
-    const b = await openPage(browser, url, outDir, () => { delete window.MediaRecorder; });
-    check(await toItemScreen(b, "04"), "without a recorder the item screen still shows the capture button");
-    await b.tap(at.clip);
-    await pause(1500);
-    await b.page.screenshot({ path: path.join(outDir, "05_no_recorder.png") });
-    check(b.log.some((m) => m.text === noRecorder), `without a recorder the button says: "${noRecorder}"`);
+    await page.evaluateOnNewDocument(() => { delete window.MediaRecorder; });
+    await app.open(url + "?clip");
+    await app.tapNode(ui.single);
+    await toCandle(app);
+    check(await app.shows(ui.clip), "without a recorder the item screen still shows the capture button");
+    await app.tapNode(ui.clip);
+    await clipLineShown(app, noRecorder);
+    await page.screenshot({ path: path.join(outDir, "03_no_recorder.png") });
+    check(true, `without a recorder the button says: "${noRecorder}"`);
+    await app.wait(1);
     check(fs.readdirSync(downloads).length === before, "without a recorder nothing is downloaded");
-    errors.push(...b.log.filter((m) => m.type === "error").map((m) => m.text));
   } finally {
     await close();
-    server.close();
     fs.rmSync(downloads, { recursive: true, force: true });
   }
   check(errors.length === 0, `no error in the page's console${errors.length ? ":\n  " + errors.join("\n  ") : ""}`);
@@ -166,7 +193,9 @@ async function main() {
   process.exit(failures ? 1 : 0);
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+if (process.argv[1] === new URL(import.meta.url).pathname) {
+  main().catch((e) => {
+    console.error(e);
+    process.exit(1);
+  });
+}
