@@ -17,7 +17,6 @@ const ui = {
   consentDone: "Canvas/ConsentDialog/Panel/Done",
   single: "Canvas/MenuPanel/MainMenu/Single",
   batteries: "Canvas/MenuPanel/MainMenu/Batteries",
-  catalogHeader: "Canvas/MenuPanel/Catalog/Header",
   catalogName: (page) => `Canvas/MenuPanel/Catalog/Pages/Content/Page${page}/CatalogButton/Name`,
   singleBack: "Canvas/MenuPanel/SingleMenu/Back",
   itemHint: "Canvas/GamePanel/Hint",
