@@ -17,8 +17,9 @@ void FPS::reflect(TypeBuilder<FPS>& t) {
 }
 
 void FPS::update() {
-  // Real frames, whatever the game speed.
-  const float frame = unscaledDt();
+  // Real frames, whatever the game speed, and as long as they really took: a step of the game
+  // is cut short after a stall, the readout is not.
+  const float frame = float(world().clock().frameSeconds());
   if (frame > 0.0f) {
     if (count_ == kMaxFrames) {
       windowSeconds_ -= frames_[first_];

@@ -115,6 +115,13 @@ TEST(FrameRateReadout, ShowsTheRateOfTheLastSecondTruncated) {
     EXPECT_EQ(label.text, s.shown) << "frame time " << s.frameTime;
   }
   EXPECT_EQ(fps.avgFrameRate, 144);
+
+  // Frames slower than the game's longest step (a slow phone, a software-drawn page) count as
+  // long as they took, while the game still steps a tenth of a second at most.
+  world.clock().setFixedFrameTime(0.0);
+  for (int i = 0; i < 5; ++i) world.step(0.3);
+  EXPECT_EQ(label.text, "3 FPS");
+  EXPECT_FLOAT_EQ(world.clock().unscaledDt(), 0.1f);
 }
 
 }  // namespace

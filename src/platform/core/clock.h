@@ -29,6 +29,9 @@ class Clock {
   double time() const { return time_; }
   float unscaledDt() const { return float(unscaledDt_); }
   double unscaledTime() const { return unscaledTime_; }
+  // How long the last frame really took, without the limit that keeps a step of the game short
+  // after a stall (the fixed frame time in fixed mode): what a frame-rate readout counts.
+  double frameSeconds() const { return frameSeconds_; }
   uint64_t frameCount() const { return frames_; }
 
  private:
@@ -38,6 +41,7 @@ class Clock {
   double time_ = 0.0;
   double unscaledDt_ = 0.0;
   double unscaledTime_ = 0.0;
+  double frameSeconds_ = 0.0;
   uint64_t frames_ = 0;
 };
 
