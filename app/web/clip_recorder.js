@@ -6,10 +6,11 @@
 // staggered: each starts over every PERIOD seconds, PERIOD / COUNT seconds after the one
 // before. The one that has run longest has then always run between PERIOD - PERIOD / COUNT and
 // PERIOD seconds. A tap takes the recording that has run at least KEEP + STARTUP seconds (a
-// recorder's first pictures and sound come up to a second or so after its start on a busy
-// machine), and least beyond that: a clip is 12 to 18 seconds long.
+// recorder's first pictures and sound come a second after its start on a busy machine, and
+// several seconds after it where the page is drawn in software at a frame or two a second), and
+// least beyond that: a clip is 15 to 22.5 seconds long.
 Module.fwClips = (function () {
-  var KEEP = 10, STARTUP = 2, PERIOD = 18, COUNT = 3;
+  var KEEP = 10, STARTUP = 5, PERIOD = 22.5, COUNT = 3;
   var FPS = 30;
   var TYPES = ["video/webm;codecs=vp8,opus", "video/webm;codecs=vp9,opus", "video/webm"];
   var NO_CLIP = ", so no clip can be made";
