@@ -606,17 +606,14 @@ std::optional<int> Application::frame(double measured) {
   }
   touch_->setTouches(tracker_.frame());
   touch_->setWheel(tracker_.takeWheel());
-  adaptQuality(measured);
+  adaptQuality(qualityFrameSeconds(measured));
   const auto stepStart = std::chrono::steady_clock::now();
   const double cpuAtStart = options_.statsFile.empty() ? 0.0 : RunStats::processCpuMs();
   world.step(measured);
   frameFigures_.simMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count();
-  if (const Options::FrameCost& cost = options_.testFrameCost; cost.milliseconds > 0.0) {
-    const double t = world.clock().unscaledTime();
-    if (t >= cost.from && t < cost.to)
-      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(cost.milliseconds));
-  }
+  if (!world.clock().fixed() && testLoadNow())
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(options_.testFrameCost.milliseconds));
   if (clips_) clips_->serve(*renderer_);
 
   // A headless run without --stats or a clip being kept draws only the frames it keeps (and
@@ -667,6 +664,20 @@ std::optional<int> Application::frame(double measured) {
   if (recorder_.failed() || traceFile_.failed()) return 0;  // finish() says what and gives 1
   if (options_.seconds > 0.0 && world.clock().unscaledTime() + 1e-9 >= options_.seconds) return 0;
   return std::nullopt;
+}
+
+bool Application::testLoadNow() const {
+  const Options::FrameCost& cost = options_.testFrameCost;
+  const double t = world_.clock().unscaledTime();
+  return cost.milliseconds > 0.0 && t >= cost.from && t < cost.to;
+}
+
+// A run on a fixed frame time repeats exactly, so its quality follows that time, and a test load
+// is added to it instead of being slept.
+double Application::qualityFrameSeconds(double measured) const {
+  const Clock& clock = world_.clock();
+  if (!clock.fixed()) return measured;
+  return clock.fixedFrameTime() + (testLoadNow() ? options_.testFrameCost.milliseconds / 1000.0 : 0.0);
 }
 
 // The level follows the time the last frame took; its knobs reach the particles and the

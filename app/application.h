@@ -161,6 +161,9 @@ class Application {
   double qualityTracedAt_ = -1.0;
   bool qualityApplied_ = false;  // the knobs were last set by an active controller
   void adaptQuality(double measured);
+  // Whether --test-frame-cost makes this frame slower, and the frame time quality follows.
+  bool testLoadNow() const;
+  double qualityFrameSeconds(double measured) const;
 };
 
 // The desktop and headless shells: a window when there is a display (falling back to an

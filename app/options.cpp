@@ -69,7 +69,8 @@ const char* usageText() {
          "                      frame-rate readout shows the quality level, Q5 full to Q0)\n"
          "  --quality-level N   keep quality level N (5 full .. 0) for the whole run, to compare\n"
          "  --measured-time     a headless run follows measured frame times instead of a fixed one\n"
-         "  --test-frame-cost MS,FROM,TO  (tests) frames from FROM to TO seconds take MS longer\n"
+         "  --test-frame-cost MS,FROM,TO  (tests) frames from FROM to TO seconds take MS longer (on a\n"
+         "                      fixed frame time: count MS longer for adaptive quality)\n"
          "  --list-items        print the catalog as JSON and exit\n"
          "  --thumbnails        render every item's catalog picture into the scene data and exit\n"
          "  --help              this text\n";

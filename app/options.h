@@ -33,7 +33,8 @@ struct Options {
   int qualityLevel = -1;     // a quality level kept for the whole run (5 full .. 0), -1: none
   bool measuredTime = false;  // a headless run on measured frame times, as in a window
   // For tests of adaptive quality: each frame whose running time is in [from, to) takes this
-  // much longer, as on a slower device.
+  // much longer, as on a slower device (on a fixed frame time it only counts as longer, so the
+  // run repeats exactly).
   struct FrameCost {
     double milliseconds = 0.0, from = 0.0, to = 0.0;
   };

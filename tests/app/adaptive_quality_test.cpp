@@ -1,7 +1,7 @@
 // Adaptive quality on the software-rendered context, driven from outside: a lit cake on the
-// item screen while every frame is made slower for a few seconds, read back from the trace's
-// quality records and the frame-rate readout. What is checked is what the controller did with
-// the frame times it measured, so the test holds on a fast machine and on a slow one.
+// item screen while every frame counts as slower for a few seconds, read back from the trace's
+// quality records and the frame-rate readout. The load is added to the run's fixed frame time,
+// so the run repeats exactly however fast or busy the machine is.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,8 +16,7 @@
 namespace fw {
 namespace {
 
-// Running time of the load (the clock takes at most a tenth of a second from a frame, so the
-// slow frames last longer than this on the wall).
+// Running time of the load.
 constexpr double kLoadFrom = 2.5, kLoadTo = 5.0;
 constexpr int kFull = 5;  // the readout's level at full quality
 
@@ -31,11 +30,6 @@ std::string readoutAt(const std::vector<nlohmann::json>& trace, const std::strin
 }
 
 TEST(AdaptiveQualityRun, GivesWayUnderLoadAndComesBackWhenItEnds) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The run reacts to real frame times; an instrumented build draws several times slower than
-  // the frames this load is measured against, so it says nothing there.
-  GTEST_SKIP() << "real frame times of an instrumented build";
-#endif
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("fw_adaptive_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
@@ -55,7 +49,7 @@ TEST(AdaptiveQualityRun, GivesWayUnderLoadAndComesBackWhenItEnds) {
   o.seed = 5;
   o.seconds = 12.0;
   o.noAds = true;
-  o.measuredTime = true;
+  o.fixedDt = 1.0 / 60.0;
   o.adaptiveQuality = 15;
   o.testFrameCost = {150.0, kLoadFrom, kLoadTo};
   o.traceFile = (dir / "trace.jsonl").string();
