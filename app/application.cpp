@@ -622,10 +622,10 @@ std::optional<int> Application::frame(double measured) {
   frameCaptured_ = false;
   const bool keep = recorder_.wantsFrame(world.clock().unscaledTime());
   const bool keepingClips = clips_ && clips_->keeping();
-  // Frames left out of --stats need no drawing; nor does a pinned quality level, which reads no
-  // frame times.
+  // Frames left out of --stats need no drawing; nor does quality that reads no measured frame
+  // times (a pinned level, or a run on a fixed frame time).
   const bool counted = !options_.statsFile.empty() && world.clock().unscaledTime() >= options_.statsFrom;
-  const bool adapting = quality_->active() && !quality_->pinned();
+  const bool adapting = quality_->active() && !quality_->pinned() && !world.clock().fixed();
   if (!context_->headless() || counted || keepingClips || adapting || keep) {
     renderFrame();
     const FrameStats drawn = renderer_->stats();
