@@ -5,6 +5,10 @@
 // the same interface.
 #include <cstring>
 
+#if defined(__SSE__) && !defined(FW_PARTICLES_SCALAR)
+#include <xmmintrin.h>
+#endif
+
 namespace fw::simd {
 
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(FW_PARTICLES_SCALAR)
@@ -19,6 +23,21 @@ inline v4 load(const float* p) {
   return v;
 }
 inline void store(float* p, v4 v) { std::memcpy(p, &v, sizeof v); }
+// A store that goes around the caches (p 16-byte aligned), for output written once and read
+// only later, such as a frame's instances: no cache line is read first, and none of the
+// particle streams is evicted for it. streamFence() orders them before later stores.
+inline void streamStore(float* p, v4 v) {
+#if defined(__SSE__)
+  _mm_stream_ps(p, v);
+#else
+  store(p, v);
+#endif
+}
+inline void streamFence() {
+#if defined(__SSE__)
+  _mm_sfence();
+#endif
+}
 inline float lane(v4 v, int i) { return v[i]; }
 inline v4 vmin(v4 a, v4 b) { return a < b ? a : b; }
 inline v4 vmax(v4 a, v4 b) { return a > b ? a : b; }
@@ -64,6 +83,8 @@ inline v4 load(const float* p) {
   return v;
 }
 inline void store(float* p, v4 v) { std::memcpy(p, &v, sizeof v); }
+inline void streamStore(float* p, v4 v) { store(p, v); }
+inline void streamFence() {}
 inline float lane(v4 v, int i) { return v.x[i]; }
 inline v4 vmin(v4 a, v4 b) {
   for (int i = 0; i < 4; ++i) a.x[i] = a.x[i] < b.x[i] ? a.x[i] : b.x[i];

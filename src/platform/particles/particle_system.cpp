@@ -506,12 +506,15 @@ struct StreamRead {
   simd::v4 operator()(int i) const { return simd::load(p + (i & mask)); }
 };
 
+// Instances are written around the caches: the frame's instances are far larger than a core's
+// cache, so keeping them there only pushed the particle streams out, and each line written
+// was first read in.
 inline void storeInstance(ParticleInstance* dst, simd::v4 p, simd::v4 q, simd::v4 c, float frame) {
   float* o = reinterpret_cast<float*>(dst);
-  simd::store(o, p);
-  simd::store(o + 4, q);
-  simd::store(o + 8, c);
-  simd::store(o + 12, simd::v4{frame, 0.0f, 0.0f, 0.0f});
+  simd::streamStore(o, p);
+  simd::streamStore(o + 4, q);
+  simd::streamStore(o + 8, c);
+  simd::streamStore(o + 12, simd::v4{frame, 0.0f, 0.0f, 0.0f});
 }
 
 }  // namespace
@@ -590,6 +593,7 @@ void ParticleSystem::writeRange(ParticleInstance* out, const glm::mat4& w) const
       if (i + 2 < n) storeInstance(out + i + 2, p2, q2, c2, lane(FR, 2));
     }
   }
+  streamFence();
 }
 
 void ParticleSystem::writeInstances(ParticleBatch& batch, const glm::mat4& worldFromEmitter) const {

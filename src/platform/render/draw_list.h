@@ -60,7 +60,8 @@ struct LightDraw {
 enum class BlendMode : uint8_t { Additive, Alpha };
 enum class BillboardMode : uint8_t { CameraFacing, Stretched };
 
-struct ParticleInstance {
+// 16-byte aligned: the particle system writes whole vectors of it with streaming stores.
+struct alignas(16) ParticleInstance {
   glm::vec3 position;  // world space
   float size;          // world units, full width
   glm::vec3 velocity;  // world units per second, used by stretched billboards
@@ -185,9 +186,11 @@ struct DrawList {
   void clear() {
     meshes.clear();
     lights.clear();
-    for (ParticleBatch& b : particles) {
-      b.instances.clear();
-      spareParticleBatches.push_back(std::move(b));
+    // Last first, so that addParticleBatch() hands each batch of the next frame the storage
+    // of the batch in its place this frame, which in a steady scene already has its size.
+    for (auto b = particles.rbegin(); b != particles.rend(); ++b) {
+      b->instances.clear();
+      spareParticleBatches.push_back(std::move(*b));
     }
     particles.clear();
     decals.clear();
