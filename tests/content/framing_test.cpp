@@ -34,12 +34,16 @@ glm::vec3 posOf(const nlohmann::json& e) {
   return {e["pos"][0].get<float>(), e["pos"][1].get<float>(), e["pos"][2].get<float>()};
 }
 
-// Effects that start this high are bursts in the air, some 6 units across.
+// Effects that start this high are bursts in the air. The trace checks below hold a burst's
+// centre with 6 units around it (10 for the cakes' shells in show mode) inside the frame; the
+// sparks of a cake's or a rocket's burst fly out much further, 13 to 16 units, and a candle's
+// star or the flyer's pop far less, so ParticleWatch looks at the sparks themselves.
 constexpr float kAerial = 5.0f;
 constexpr float kBurstRadius = 6.0f;
-// The cakes' shells in show mode open wider than that, some 10 units, and nine items fire
-// there at once.
 constexpr float kShowBurstRadius = 10.0f;
+// At most this share of the sparks in the air may be off the frame at any look (a few strays
+// flung wide), on any side.
+constexpr double kAirOutShare = 0.01;
 
 struct Shape {
   const char* name;
@@ -97,14 +101,28 @@ void expectEverythingInView(const std::vector<nlohmann::json>& trace, const std:
 // fountains and confetti rise well above where their emitters start, so a frame that shows the
 // start can still cut the column off at its top. Keeps the worst share of particles above the
 // top edge (or behind the camera) and when it was seen. Debris flung sideways by a bang may
-// leave by the sides.
+// leave by the sides, but the sparks of a burst in the air may not: their worst share off any
+// edge is kept too.
 struct ParticleWatch {
   static constexpr int kEvery = 15;  // frames between looks
+  struct Worst {
+    double share = 0.0;
+    double at = 0.0;
+    int count = 0;
+    glm::vec2 spot{0.0f};
+
+    void note(int out, int all, double now, const glm::vec2& where) {
+      // A handful of strays (a spark flung wide) do not make a cut column or a cut burst.
+      if (all < 20 || double(out) / all <= share) return;
+      share = double(out) / all;
+      at = now;
+      count = all;
+      spot = where;
+    }
+  };
   int frame = 0;
-  double worstShare = 0.0;
-  double worstAt = 0.0;
-  int worstCount = 0;
-  glm::vec2 worstSpot{0.0f};
+  Worst top;  // any particle's top above the frame
+  Worst air;  // a spark in the air off the frame, on any side
   DrawList list;
 
   void look(World& world) {
@@ -114,8 +132,8 @@ struct ParticleWatch {
     list.clear();
     drawParticles(world, *camera, list);
     const float w = float(camera->pixelWidth()), h = float(camera->pixelHeight());
-    int all = 0, out = 0;
-    glm::vec2 spot{0.0f};
+    int all = 0, out = 0, sparks = 0, sparksOut = 0;
+    glm::vec2 spot{0.0f}, sparkSpot{0.0f};
     for (const ParticleBatch& batch : list.particles)
       for (const ParticleInstance& p : batch.instances) {
         if (p.color.a <= 0.01f || p.position.y < -0.5f) continue;
@@ -126,16 +144,23 @@ struct ParticleWatch {
           ++out;
           spot = {s.x / w, 1.0f - s.y / h};
         }
+        if (batch.blend != BlendMode::Additive || p.position.y < kAerial) continue;
+        ++sparks;
+        const glm::vec3 c = camera->worldToScreen(p.position);
+        if (c.z <= 0.0f || c.x < 0.0f || c.x > w || c.y < 0.0f || c.y > h) {
+          ++sparksOut;
+          sparkSpot = {c.x / w, 1.0f - c.y / h};
+        }
       }
-    // A handful of strays (a spark flung wide) do not make a cut column.
-    if (all < 20) return;
-    const double share = double(out) / all;
-    if (share > worstShare) {
-      worstShare = share;
-      worstAt = world.clock().time();
-      worstCount = all;
-      worstSpot = spot;
-    }
+    top.note(out, all, world.clock().time(), spot);
+    air.note(sparksOut, sparks, world.clock().time(), sparkSpot);
+  }
+
+  void expectInFrame() const {
+    EXPECT_LE(top.share, 0.05) << "particles above the frame at " << top.at << " s: " << top.share * 100 << "% of "
+                               << top.count << ", e.g. at " << top.spot.x << ", " << top.spot.y;
+    EXPECT_LE(air.share, kAirOutShare) << "sparks in the air off the frame at " << air.at << " s: " << air.share * 100
+                                       << "% of " << air.count << ", e.g. at " << air.spot.x << ", " << air.spot.y;
   }
 };
 
@@ -175,9 +200,7 @@ TEST_P(ItemFraming, EveryEffectStartsInsideTheFrame) {
     item->activ = true;
     scene.cw.runSeconds(26);
     expectEverythingInView(scene.cw.trace.entries, {itemAt}, float(shape.width) / float(shape.height));
-    EXPECT_LE(watch->worstShare, 0.05) << "particles above the frame at " << watch->worstAt << " s: "
-                                       << watch->worstShare * 100 << "% of " << watch->worstCount << ", e.g. at "
-                                       << watch->worstSpot.x << ", " << watch->worstSpot.y;
+    watch->expectInFrame();
   }
 }
 
@@ -217,33 +240,37 @@ TEST(ItemFraming, SpinningFirecrackerBangsInsideTheFrameWhereverItDrifts) {
 }
 
 // The constructed battery fans its tubes out and its shells curve at random on the way up: with
-// every charge flying its longest, whatever the curves, on the narrowest screen each burst still
-// lies wholly inside the frame.
+// every charge flying its longest, whatever the curves, on every shape each burst still lies
+// wholly inside the frame until its last spark.
 TEST(ItemFraming, ConstructedBatteryBurstsFitTheFrameWhicheverWayTheShellsCurve) {
-  for (uint64_t seed = 1; seed <= 8; ++seed) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    MainScene scene("framing_battery", kShapes[0], seed);
-    ASSERT_NE(scene.menu, nullptr);
-    Create* screen = nullptr;  // hidden in its panel until the user opens it
-    for (Create* c : scene.cw.world.componentsOf<Create>())
-      if (!c->node().isTemplate()) screen = c;
-    ASSERT_NE(screen, nullptr);
-    for (ChargeRow& row : screen->ZaradsArray) row[4] = 30;  // 3.0 s, the longest flight
-    int index = -1;
-    for (size_t i = 0; i < scene.menu->PyroList.size(); ++i)
-      if (scene.menu->PyroList[i] && scene.menu->PyroList[i]->node().name() == "CreateMrt") index = int(i);
-    ASSERT_GE(index, 0);
-    scene.menu->CreatePyro(index);
-    const glm::vec3 itemAt = scene.menu->PyroObj->node().position();
-    scene.cw.steps(1);
-    scene.menu->PyroObj->activ = true;
-    scene.cw.runSeconds(10);
-    expectEverythingInView(scene.cw.trace.entries, {itemAt}, float(kShapes[0].width) / float(kShapes[0].height));
-  }
+  for (const Shape& shape : kShapes)
+    for (uint64_t seed = 1; seed <= 8; ++seed) {
+      SCOPED_TRACE(testing::Message() << shape.name << ", seed " << seed);
+      MainScene scene("framing_battery", shape, seed);
+      ASSERT_NE(scene.menu, nullptr);
+      Create* screen = nullptr;  // hidden in its panel until the user opens it
+      for (Create* c : scene.cw.world.componentsOf<Create>())
+        if (!c->node().isTemplate()) screen = c;
+      ASSERT_NE(screen, nullptr);
+      for (ChargeRow& row : screen->ZaradsArray) row[4] = 30;  // 3.0 s, the longest flight
+      int index = -1;
+      for (size_t i = 0; i < scene.menu->PyroList.size(); ++i)
+        if (scene.menu->PyroList[i] && scene.menu->PyroList[i]->node().name() == "CreateMrt") index = int(i);
+      ASSERT_GE(index, 0);
+      scene.menu->CreatePyro(index);
+      const glm::vec3 itemAt = scene.menu->PyroObj->node().position();
+      scene.cw.steps(1);
+      auto watch = std::make_shared<ParticleWatch>();
+      scene.cw.world.addSystem([watch](World& w) { watch->look(w); });
+      scene.menu->PyroObj->activ = true;
+      scene.cw.runSeconds(12);
+      expectEverythingInView(scene.cw.trace.entries, {itemAt}, float(shape.width) / float(shape.height));
+      watch->expectInFrame();
+    }
 }
 
 // The built-in night show's fixed camera: on every shape, the tallest and narrowest included,
-// each burst (some 6 units across) lies wholly inside the frame.
+// each burst (its centre with 6 units around it, and its sparks) lies wholly inside the frame.
 TEST(DemoFraming, EveryBurstOfTheNightShowFitsTheFrame) {
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(shape.name);
@@ -251,7 +278,10 @@ TEST(DemoFraming, EveryBurstOfTheNightShowFitsTheFrame) {
     ASSERT_TRUE(cw.loaded) << cw.content.error();
     cw.world.setService(std::make_shared<Screen>(Screen{shape.width, shape.height}));
     ASSERT_TRUE(cw.content.scenes().loadScene(2)) << cw.content.scenes().error();
+    auto watch = std::make_shared<ParticleWatch>();
+    cw.world.addSystem([watch](World& w) { watch->look(w); });
     cw.runSeconds(20);
+    watch->expectInFrame();
     const Camera* camera = activeCamera(cw.world);
     ASSERT_NE(camera, nullptr);
     const glm::vec2 size(float(shape.width), float(shape.height));
@@ -302,9 +332,12 @@ TEST(ShowFraming, BothViewsShowEveryCellAndItsBursts) {
         show->InstallPyro(index);
       }
       for (const glm::vec2& xz : show->PyroPos) cells.push_back({xz.x, 0.0f, xz.y});
+      auto watch = std::make_shared<ParticleWatch>();
+      scene.cw.world.addSystem([watch](World& w) { watch->look(w); });
       scene.cw.runSeconds(22);
       expectEverythingInView(scene.cw.trace.entries, cells, float(shape.width) / float(shape.height), from,
                              kShowBurstRadius);
+      watch->expectInFrame();
     }
 }
 
