@@ -2,7 +2,9 @@
 // What one frame asks the renderer to draw. The scene side fills it each frame from the
 // live components; the renderer only reads it. Plain data, no GL types, so that the scene
 // side and its tests never need a GL context.
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +115,8 @@ struct ParticleBatch {
   // Alpha-blended batches take the scene's point lights and moonlight (smoke lit by a burst);
   // additive batches are emissive and ignore this.
   bool lit = true;
+  // Who fills the batch (DrawList::addParticleBatch), so that its storage goes back to it.
+  const void* owner = nullptr;
 };
 
 // A flat decal on the ground plane (y = 0), such as a scorch mark.
@@ -186,29 +190,33 @@ struct DrawList {
   void clear() {
     meshes.clear();
     lights.clear();
-    // Last first, so that addParticleBatch() hands each batch of the next frame the storage
-    // of the batch in its place this frame, which in a steady scene already has its size.
-    for (auto b = particles.rbegin(); b != particles.rend(); ++b) {
-      b->instances.clear();
-      spareParticleBatches.push_back(std::move(*b));
+    // Spares that no owner took back last frame are let go.
+    spareParticleBatches.clear();
+    for (ParticleBatch& b : particles) {
+      b.instances.clear();
+      spareParticleBatches.push_back(std::move(b));
     }
     particles.clear();
+    std::sort(spareParticleBatches.begin(), spareParticleBatches.end(),
+              [](const ParticleBatch& a, const ParticleBatch& b) { return std::less<const void*>()(a.owner, b.owner); });
     decals.clear();
     ui.clear();
   }
-  // A new particle batch at the end of `particles`, reusing the instance storage of a batch
-  // cleared in an earlier frame, so that a steady scene allocates nothing frame to frame.
-  ParticleBatch& addParticleBatch() {
-    if (spareParticleBatches.empty()) return particles.emplace_back();
-    particles.push_back(std::move(spareParticleBatches.back()));
-    spareParticleBatches.pop_back();
-    ParticleBatch& b = particles.back();
-    ParticleInstances kept = std::move(b.instances);
-    b = ParticleBatch{};
-    b.instances = std::move(kept);
+  // A new particle batch at the end of `particles`. An owner (the one filling it) gets back the
+  // instance storage of its batch of the frame before, which in a steady scene already has the
+  // right size: nothing is allocated or zero-filled frame to frame, and a batch that grows
+  // keeps growing in its own storage whatever the other batches do.
+  ParticleBatch& addParticleBatch(const void* owner = nullptr) {
+    ParticleBatch& b = particles.emplace_back();
+    b.owner = owner;
+    if (!owner) return b;
+    auto spare = std::lower_bound(
+        spareParticleBatches.begin(), spareParticleBatches.end(), owner,
+        [](const ParticleBatch& a, const void* o) { return std::less<const void*>()(a.owner, o); });
+    if (spare != spareParticleBatches.end() && spare->owner == owner) b.instances = std::move(spare->instances);
     return b;
   }
-  std::vector<ParticleBatch> spareParticleBatches;  // cleared batches kept for their storage
+  std::vector<ParticleBatch> spareParticleBatches;  // last frame's batches, by owner, for their storage
 };
 
 }  // namespace fw

@@ -210,6 +210,34 @@ TEST(ParticleModules, RendererSettingsReachTheBatch) {
   }
 }
 
+TEST(ParticleModules, EachSystemGetsBackItsOwnInstanceStorageWhateverTheOthersDraw) {
+  // Frame to frame the set and order of drawing systems changes (a burst starts, a trail
+  // empties); a system's batch must still come back in its own storage, not regrow in another's.
+  auto make = [](int count) {
+    ParticleConfig c = quietConfig();
+    c.emission.bursts = {burst(0.0f, count)};
+    auto ps = std::make_unique<ParticleSystem>(c);
+    ps->play();
+    ps->simulate(0.01f, glm::mat4(1.0f));
+    return ps;
+  };
+  auto big = make(3000), small = make(5);
+  DrawList list;
+  auto frame = [&](std::initializer_list<const ParticleSystem*> order) {
+    list.clear();
+    for (const ParticleSystem* ps : order) ps->writeAllInstances(list, glm::mat4(1.0f));
+    for (const ParticleBatch& b : list.particles)
+      if (b.instances.size() == 3000u) return b.instances.data();
+    return static_cast<const ParticleInstance*>(nullptr);
+  };
+  const ParticleInstance* storage = frame({small.get(), big.get()});
+  ASSERT_NE(storage, nullptr);
+  EXPECT_EQ(frame({big.get(), small.get()}), storage);
+  EXPECT_EQ(frame({big.get()}), storage);
+  EXPECT_EQ(frame({small.get(), big.get()}), storage);
+  EXPECT_EQ(list.particles.back().instances.size(), 3000u);
+}
+
 TEST(ParticleModules, InstanceWriteMatchesStateForEveryCount) {
   // The 4-wide write and its short last step agree with the stored state for n = 1..9.
   for (int n = 1; n <= 9; ++n) {
