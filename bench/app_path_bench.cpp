@@ -6,7 +6,7 @@
 // Two line-ups: nine CakeFinale, and the nine heaviest different items of the show strip
 // (CreateMrt always among them; the rest found by running each strip item alone). Each is
 // first run once to find the frame with the most particles; every repetition then runs a fresh
-// world to 30 frames before that peak and times the 60 frames around it.
+// world to 30 frames before that peak (stepped and drawn) and times the 60 frames around it.
 //
 // Counters: particles and batches at the window's start, sim_ms and build_ms per frame, and
 // ns_per_particle (step + build per live particle), all in this thread's CPU time.
@@ -54,10 +54,13 @@ void runAtPeak(benchmark::State& state, const std::vector<int>& strip) {
     state.SkipWithError("the show did not start");
     return;
   }
-  // Every repetition runs a fresh world to the same frames (untimed: before the loop).
+  // Every repetition runs a fresh world to the same frames (untimed: before the loop), drawn
+  // every frame as the app does, so the draw list's storage has grown with the show.
   ShowField field(strip);
-  while (field.frame() + kWindow / 2 < peak.frame) field.step();
-  field.build();
+  while (field.frame() + kWindow / 2 < peak.frame) {
+    field.step();
+    field.build();
+  }
   const int64_t particles = field.particles();
   const size_t batches = field.batches();
   double simSeconds = 0.0, buildSeconds = 0.0;
