@@ -60,9 +60,10 @@ void scheduleEmission(const ParticleConfig::EmissionModule& e, float duration, b
     }
   }
 
-  // Rate over time, evaluated at the middle of the window within the cycle.
-  double mid = 0.5 * (t0 + t1);
-  float cycleT = float(std::fmod(mid, d) / d);
+  // Rate over time, evaluated at the middle of the window within the cycle (only a curve
+  // reads that time).
+  float cycleT = 0.0f;
+  if (e.rateOverTime.mode == MinMaxCurve::Mode::Curve) cycleT = float(std::fmod(0.5 * (t0 + t1), d) / d);
   float rate = e.rateOverTime.mode == MinMaxCurve::Mode::RandomBetween ? e.rateOverTime.evaluate(cycleT, rng.unit())
                                                                        : e.rateOverTime.evaluate(cycleT, 0.0f);
   if (share < 1.0f) rate *= share;

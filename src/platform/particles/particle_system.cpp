@@ -22,6 +22,15 @@ struct SpaceMap {
   glm::vec3 vector(const glm::vec3& v) const { return identity ? v : glm::mat3(m) * v; }
 };
 
+// Whether a particle's start values depend on when in the emitter's duration it is born (a
+// start value given as a curve over the duration); if not, that time need not be worked out.
+bool startValuesFollowDuration(const ParticleConfig& c) {
+  const auto curve = [](const MinMaxCurve& v) { return v.mode == MinMaxCurve::Mode::Curve; };
+  const auto& m = c.main;
+  return curve(m.startLifetime) || curve(m.startSpeed) || curve(m.startSize) || curve(m.startRotation) ||
+         m.startColor.mode == MinMaxGradient::Mode::Gradient || (c.textureSheet.enabled && curve(c.textureSheet.startFrame));
+}
+
 SpaceMap mapBetween(bool fromLocal, bool toLocal, const glm::mat4& worldFromEmitter, const glm::mat4& emitterFromWorld) {
   if (fromLocal == toLocal) return {};
   return {fromLocal ? worldFromEmitter : emitterFromWorld, false};
@@ -322,11 +331,11 @@ void ParticleSystem::spawnFromInstance(ParticleSystem& child, double t0, double 
   int64_t total = 0;
   for (const EmitEvent& e : child.events_) total += e.count;
   child.reserveFor(total);
-  const SpawnParams base = makeBase();
+  SpawnParams p = makeBase();
+  const bool followDuration = startValuesFollowDuration(child.config_);
   for (const EmitEvent& e : child.events_) {
-    SpawnParams p = base;
     p.shapeToSim = where(e.time);
-    p.emitterT = float(std::fmod(e.time, d) / d);
+    if (followDuration) p.emitterT = float(std::fmod(e.time, d) / d);
     float age = float(t1 - e.time);
     for (int k = 0; k < e.count; ++k) child.spawn(p, age, g);
   }
@@ -443,9 +452,10 @@ void ParticleSystem::emitOwn(float dt, const glm::mat4& worldFromEmitter) {
   int64_t total = 0;
   for (const EmitEvent& e : events_) total += e.count;
   reserveFor(total);
+  const bool followDuration = startValuesFollowDuration(config_);
   for (const EmitEvent& e : events_) {
     float age = float(et1 - e.time);
-    p.emitterT = float(std::fmod(e.time, d) / d);
+    if (followDuration) p.emitterT = float(std::fmod(e.time, d) / d);
     if (moving) {
       float f = std::clamp(1.0f - age / dt, 0.0f, 1.0f);
       p.shapeToSim[3] = prevOrigin + (origin - prevOrigin) * f;
