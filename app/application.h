@@ -68,6 +68,7 @@ class Application {
 
   const Options& options() const { return options_; }
   GraphicsContext& context() { return *context_; }
+  Renderer& renderer() { return *renderer_; }
   TouchTracker& touches() { return tracker_; }
   UiEventSystem& ui() { return *ui_; }
   // The screen follows the context's drawable size (after a window or page resize).

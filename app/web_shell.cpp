@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/application.h"
+#include "app/clip_keeper.h"
 #include "platform/core/log.h"
 #include "platform/graphics/screen.h"
 #include "platform/ui/ui_event_system.h"
@@ -108,6 +111,12 @@ EM_JS(char*, fw_web_clip_poll, (), {
   return p;
 });
 EM_JS(int, fw_web_clip_busy, (), { return Module.fwClips.busy() ? 1 : 0; });
+// Whether the page's own encoder takes a picture of this frame (it paces them), and a picture
+// for it: RGBA rows top-down, drawn at `drawnAt` (the page's clock, in ms).
+EM_JS(int, fw_web_clip_wants_picture, (), { return Module.fwClips.wantsPicture() ? 1 : 0; });
+EM_JS(void, fw_web_clip_picture, (const uint8_t* rgba, int width, int height, double drawnAt), {
+  Module.fwClips.picture(HEAPU8.slice(rgba, rgba + width * height * 4).buffer, width, height, drawnAt);
+});
 // Read-only looks into the running app for a test driving the page from outside:
 // Module.frameCount() and Module.appSeconds() (the app's frames and running time so far, which
 // fall behind the clock on a slow machine) and Module.uiLayout() (what the UI draws, each
@@ -135,6 +144,7 @@ class WebShell {
 
   // The capture button hands its taps to the page's recorder, which answers later.
   void installClipRecorder() {
+    clipPictures_ = true;
     app_->setClipHandler([this] {
       clipWatched_ = true;
       return takeJsString(fw_web_clip_save());
@@ -185,7 +195,9 @@ class WebShell {
       // The page has nowhere to go: it stops drawing and says why.
       logError("the app stopped (exit code " + std::to_string(*exit) + ")");
       emscripten_cancel_main_loop();
+      return;
     }
+    if (clipPictures_) feedClipRecorder();
   }
 
  private:
@@ -290,8 +302,27 @@ class WebShell {
     clipWatched_ = busy;
   }
 
+  // The page's own encoder gets the frame just drawn as a copy scaled down on the GPU and read
+  // back a frame or two later, so the page never waits for it; the browser's recorder, where
+  // that encoder is missing, takes the canvas itself.
+  void feedClipRecorder() {
+    Renderer& renderer = app_->renderer();
+    while (!pictureTimes_.empty()) {
+      std::optional<Image> picture = renderer.collectScaledCapture(false);
+      if (!picture) break;
+      fw_web_clip_picture(picture->rgba.data(), picture->width, picture->height, pictureTimes_.front());
+      pictureTimes_.pop_front();
+    }
+    if (!fw_web_clip_wants_picture()) return;
+    int w = 0, h = 0;
+    ClipKeeper::clipSize(app_->context().width(), app_->context().height(), w, h);
+    if (renderer.queueScaledCapture(w, h)) pictureTimes_.push_back(emscripten_get_now());
+  }
+
   std::unique_ptr<Application> app_;
   bool clipWatched_ = false;
+  bool clipPictures_ = false;
+  std::deque<double> pictureTimes_;  // when each read-back on its way was drawn
   double last_ = 0.0;
   double cssWidth_ = 0.0;
   bool mouseDown_ = false;

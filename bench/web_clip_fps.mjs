@@ -62,7 +62,7 @@ async function measure(query) {
     const wall = (Date.now() - t0) / 1000;
     const mainMs = ((await busy()) - busy0) * 1000 / Math.max(1, fps * wall);
     const cpu = (browserCpuSeconds(browser.process().pid) - cpu0) / wall;
-    return { fps, mainMs, cpu };
+    return { fps, mainMs, cpu, cpuMs: cpu * 1000 / fps };
   } finally {
     await close();
   }
@@ -72,10 +72,12 @@ const off = [], on = [];
 for (let r = 0; r < rounds; ++r) {
   off.push(await measure(""));
   on.push(await measure("?clip"));
-  const line = (m) => `${m.fps.toFixed(1)} fps, ${m.mainMs.toFixed(1)} ms main thread a frame, ${m.cpu.toFixed(2)} cores`;
+  const line = (m) => `${m.fps.toFixed(1)} fps, ${m.mainMs.toFixed(1)} ms main thread a frame, ${m.cpu.toFixed(2)} cores, ` +
+                      `${m.cpuMs.toFixed(0)} ms processor a frame`;
   console.log(`round ${r + 1}: without clip capture ${line(off[r])}; recording ${line(on[r])}`);
 }
 const medians = (xs) => `${median(xs.map((m) => m.fps)).toFixed(1)} fps, ${median(xs.map((m) => m.mainMs)).toFixed(1)} ms ` +
-                         `main thread a frame, ${median(xs.map((m) => m.cpu)).toFixed(2)} cores`;
+                         `main thread a frame, ${median(xs.map((m) => m.cpu)).toFixed(2)} cores, ` +
+                         `${median(xs.map((m) => m.cpuMs)).toFixed(0)} ms processor a frame`;
 console.log(`medians over ${rounds} rounds of ${seconds} s: without clip capture ${medians(off)}; recording ` +
             `${medians(on)} (load average ${os.loadavg()[0].toFixed(1)})`);

@@ -1,6 +1,8 @@
-// The page's clip capture: the browser's own recorder (MediaRecorder) keeps the canvas's pictures
-// and the page's sound, and a tap on the capture button offers the last seconds as a WebM
-// download. Encoding runs in the browser's threads, not in the app's frame loop.
+// The page's clip capture: a tap on the capture button offers the last seconds of pictures and
+// sound as a WebM download. Where the browser has WebCodecs, the page's own encoder
+// (clip_encoder.js) keeps them, from small pictures the app reads back itself; elsewhere the
+// browser's recorder (MediaRecorder) records the canvas. Encoding runs in the browser's threads,
+// not in the app's frame loop.
 //
 // A recorder's file always starts where its recording started, so several recorders run
 // staggered: each starts over every PERIOD seconds, PERIOD / COUNT seconds after the one
@@ -14,8 +16,10 @@ Module.fwClips = (function () {
   var FPS = 30;
   var TYPES = ["video/webm;codecs=vp8,opus", "video/webm;codecs=vp9,opus", "video/webm"];
   var NO_CLIP = ", so no clip can be made";
+  var codecs = Module.fwClipEncoder;
 
   var stream = null, type = "", withSound = false, started = false;
+  var encoder = null, failure = "";  // the page's own encoder; the line saying why clips stopped
   var slots = [];            // one recording each: its recorder, what it gave so far, its start
   var status = null, busy = false, changed = false;
 
@@ -25,11 +29,14 @@ Module.fwClips = (function () {
     changed = true;
   }
 
-  // Why this browser cannot make clips, or "" when it can.
+  function canRecord() {
+    return typeof MediaRecorder !== "undefined" && !!Module.canvas && !!Module.canvas.captureStream;
+  }
+
+  // Why this browser cannot make clips, or "" when it can (or may: its codecs are asked later).
   function missing() {
-    var canvas = Module.canvas;
-    if (typeof MediaRecorder === "undefined" || !canvas || !canvas.captureStream)
-      return "This browser cannot record video" + NO_CLIP;
+    if (codecs.present()) return "";
+    if (!canRecord()) return "This browser cannot record video" + NO_CLIP;
     if (!pickType()) return "This browser cannot record WebM video" + NO_CLIP;
     return "";
   }
@@ -42,7 +49,7 @@ Module.fwClips = (function () {
   }
 
   // The sound the user hears leaves OpenAL's master gain for the speakers; a second branch from
-  // it feeds the recorders and changes nothing of what is heard.
+  // it feeds the clips and changes nothing of what is heard.
   function soundContext() {
     if (typeof AL === "undefined") return null;
     for (var id in AL.contexts) {
@@ -50,6 +57,19 @@ Module.fwClips = (function () {
       if (c && c.audioCtx && c.gain) return c;
     }
     return null;
+  }
+
+  // Calls `go` once the page's sound runs (a browser starts it with the first touch), so that
+  // pictures and sound start together.
+  function whenSoundRuns(sound, go) {
+    var ac = sound && sound.audioCtx;
+    if (!ac || ac.state === "running") return go();
+    var once = function () {
+      if (ac.state !== "running") return;
+      ac.removeEventListener("statechange", once);
+      go();
+    };
+    ac.addEventListener("statechange", once);
   }
 
   function record(slot) {
@@ -83,8 +103,7 @@ Module.fwClips = (function () {
   }
 
   function begin() {
-    if (started) return;
-    started = true;
+    if (slots.length) return;
     for (var i = 0; i < COUNT; ++i) {
       var slot = { take: null };
       slots.push(slot);
@@ -94,24 +113,45 @@ Module.fwClips = (function () {
     }
   }
 
-  // Called once the app's sound exists: sets up the stream and starts recording as soon as the
-  // page's sound runs (a browser starts it with the first touch), so pictures and sound agree.
-  function start() {
-    if (stream || missing()) return;
+  // The browser's recorders on the canvas and the page's sound.
+  function startRecorders(sound) {
     type = pickType();
     stream = Module.canvas.captureStream(FPS);
-    var sound = soundContext();
-    if (!sound) {
-      begin();
-      return;
+    if (sound) {
+      var tap = sound.audioCtx.createMediaStreamDestination();
+      sound.gain.connect(tap);
+      tap.stream.getAudioTracks().forEach(function (t) { stream.addTrack(t); });
+      withSound = true;
     }
-    var tap = sound.audioCtx.createMediaStreamDestination();
-    sound.gain.connect(tap);
-    tap.stream.getAudioTracks().forEach(function (t) { stream.addTrack(t); });
-    withSound = true;
-    var ac = sound.audioCtx;
-    if (ac.state === "running") begin();
-    else ac.addEventListener("statechange", function () { if (ac.state === "running") begin(); });
+    whenSoundRuns(sound, begin);
+  }
+
+  function encoderFailed(why) {
+    failure = "The browser's encoder failed (" + why + ")" + NO_CLIP;
+  }
+
+  function startEncoder(sound) {
+    whenSoundRuns(sound, function () {
+      try {
+        encoder = codecs.create(sound, encoderFailed);
+        withSound = encoder.withSound;
+      } catch (e) {
+        encoderFailed(String(e && e.name || e));
+      }
+    });
+  }
+
+  // Called once the app's sound exists: the page's own encoder where its codecs work, else the
+  // browser's recorders.
+  function start() {
+    if (started || missing()) return;
+    started = true;
+    var sound = soundContext();
+    codecs.supported().then(function (ok) {
+      if (ok) startEncoder(sound);
+      else if (canRecord() && pickType()) startRecorders(sound);
+      else failure = "This browser cannot record WebM video" + NO_CLIP;
+    });
   }
 
   function nextName() {
@@ -147,6 +187,11 @@ Module.fwClips = (function () {
       return status;
     }
     if (busy) return "Still saving the last clip…";
+    if (failure) {
+      say(failure);
+      return status;
+    }
+    if (encoder) return saveEncoded();
     var now = performance.now(), best = null;
     slots.forEach(function (slot) {
       var t = slot.take;
@@ -184,6 +229,33 @@ Module.fwClips = (function () {
     });
     best.recorder.requestData();
     return status;
+  }
+
+  // The page's own encoder writes its kept seconds.
+  function saveEncoded() {
+    say("Saving the clip…", true);
+    encoder.save(function (m) {
+      if (m.failed) {
+        encoderFailed(m.failed);
+        say(failure);
+      } else if (m.nothing) {
+        say("Nothing to save yet");
+      } else {
+        var name = nextName();
+        offer(new Blob([m.clip], { type: "video/webm" }), name);
+        say("Downloading the clip: " + name + " (" + Math.round(m.seconds) + " s" + (withSound ? "" : ", no sound") + ")");
+      }
+    });
+    return status;
+  }
+
+  // Whether the app should read back this frame's picture for the page's own encoder, and the
+  // picture when it has come.
+  function wantsPicture() {
+    return !!encoder && !failure && encoder.wantsPicture();
+  }
+  function picture(pixels, w, h, drawnAt) {
+    if (encoder && !failure) encoder.picture(pixels, w, h, drawnAt);
   }
 
   // The status line when it changed since the last call, else null.
@@ -315,5 +387,6 @@ Module.fwClips = (function () {
     return v;
   }
 
-  return { start: start, save: save, poll: poll, busy: function () { return busy; } };
+  return { start: start, save: save, poll: poll, busy: function () { return busy; }, wantsPicture: wantsPicture,
+           picture: picture };
 })();

@@ -2,8 +2,9 @@
 // opens the page at "?clip", lights a candle, taps the capture button more than ten seconds
 // later and checks the file the browser downloads: a WebM with a picture track and a sound
 // track, at least ten seconds long by its blocks' times and by the length it states, with sound
-// that is not silent. Then the same page in a browser without a recorder: the button says so
-// plainly and nothing is downloaded.
+// that is not silent. It does so with the page's own encoder, then in a browser without WebCodecs
+// (the browser's recorder), and last in a browser without either: the button says so plainly and
+// nothing is downloaded.
 //   node tests/web/clip.mjs [SITE_DIR] [OUT_DIR]   (defaults: build-web/site, build-web/clip)
 import fs from "node:fs";
 import os from "node:os";
@@ -116,6 +117,81 @@ async function clipLineShown(app, wanted) {
   }, "the capture button's line");
 }
 
+// The ways the page records, each in a browser with some of its means taken away: how long after
+// the first touch a tap keeps enough, and how much longer than the last 10 s a clip may be for a
+// page drawing a picture every `pace` seconds.
+const recorders = [
+  // Keyframes come every second; on a slow page every picture is one, and pictures come a few
+  // frames late.
+  { name: "the page's own encoder", removed: [], tapAfterMs: 14000, longest: (pace) => 11 + pace, prefix: "01" },
+  // A recording starts over every 22.5 s and needs a few seconds to get its first pictures.
+  { name: "the browser's recorder", removed: ["VideoEncoder"], tapAfterMs: 16500, longest: (pace) => 22.5 + pace,
+    prefix: "02" },
+];
+const noRecorderRemoved = ["VideoEncoder", "MediaRecorder"];
+
+// The page is opened with the globals in `removed` taken away.
+async function openWithout(app, page, url, removed) {
+  await page.evaluateOnNewDocument((names) => { for (const n of names) delete window[n]; }, removed);
+  await app.open(url + "?clip");
+}
+
+// Lights a candle, taps the capture button once the page has recorded long enough and checks the
+// file it downloads.
+// Only the first visit asks for consent.
+async function recordClip(app, page, url, downloads, finished, c, firstVisit) {
+  console.log(`-- ${c.name}`);
+  await openWithout(app, page, url, c.removed);
+  const recordingFrom = Date.now();  // the first tap lets the page's sound, and so its recording, start
+  if (firstVisit) await app.tapNode(ui.consentDone);
+  await app.tapNode(ui.single);
+  await toCandle(app);
+  check(await app.shows(ui.clip), "the item screen shows the capture button");
+  await app.tap(standingCandle);
+  await pause(Math.max(11000, c.tapAfterMs - (Date.now() - recordingFrom)));
+  await page.screenshot({ path: path.join(outDir, `${c.prefix}_lit.png`) });
+  const downloaded = finished.length;
+  await app.tapNode(ui.clip);
+  const said = await clipLineShown(app, clipLine);
+  await app.until(async () => finished.length > downloaded, "the download");
+  await page.screenshot({ path: path.join(outDir, `${c.prefix}_clip_saved.png`) });
+  check(said, `the button says: "${said[0]}"`);
+  const file = path.join(downloads, said[1]);
+  check(fs.existsSync(file), `the browser downloads ${said[1]}`);
+  if (!fs.existsSync(file)) return;
+  const bytes = new Uint8Array(fs.readFileSync(file));
+  fs.copyFileSync(file, path.join(outDir, said[1]));
+  check(uint(bytes, 0, 4) === ID.ebml, "the file starts with an EBML header");
+  const webm = readWebm(bytes);
+  const v = webm.blocks.video, s = webm.blocks.audio;
+  check(webm.tracks.video === 1 && webm.tracks.audio === 1, `one picture track and one sound track (${JSON.stringify(webm.tracks)})`);
+  const span = v.length ? Math.max(...v) - Math.min(...v) : 0;
+  const gap = v.slice(1).reduce((g, t, i) => Math.max(g, t - v[i]), 0);
+  // Pictures keep coming: no gap much longer than the page's own pace, which on a slow
+  // software-drawn machine is only a frame or two a second.
+  const pace = v.length > 1 ? span / (v.length - 1) : Infinity;
+  const allowed = Math.max(1.5, 3 * pace), longest = c.longest(pace);
+  check(span >= 10 && span <= longest && gap < allowed,
+        `the pictures span ${span.toFixed(2)} s (10 to ${longest.toFixed(2)} s wanted) in ${v.length} frames, at most ` +
+        `${gap.toFixed(2)} s apart (${allowed.toFixed(2)} s allowed)`);
+  check(s.length && Math.max(...s) - Math.min(...s) >= 10, `the sound spans ${s.length ? (Math.max(...s) - Math.min(...s)).toFixed(2) : 0} s`);
+  check(webm.duration !== null && webm.duration >= 10 && Math.abs(webm.duration - Math.max(...v, ...s)) < 0.5,
+        `the file states its length: ${webm.duration === null ? "none" : webm.duration.toFixed(2) + " s"}, said ${said[2]} s`);
+  // The page's own decoder turns the sound back into samples: the candle is heard.
+  const peak = await page.evaluate(async (data) => {
+    const raw = Uint8Array.from(atob(data), (ch) => ch.charCodeAt(0));
+    const ac = new OfflineAudioContext(2, 48000, 48000);
+    const sound = await ac.decodeAudioData(raw.buffer);
+    let max = 0;
+    for (let ch = 0; ch < sound.numberOfChannels; ++ch) for (const x of sound.getChannelData(ch)) max = Math.max(max, Math.abs(x));
+    return { max, seconds: sound.duration };
+  }, Buffer.from(bytes).toString("base64"));
+  const db = 20 * Math.log10(Math.max(peak.max, 1e-9));
+  check(db > -40, `the sound is heard: peak ${db.toFixed(1)} dB over ${peak.seconds.toFixed(2)} s`);
+  console.log(`clip: ${said[1]}, ${(bytes.length / 1e6).toFixed(2)} MB, ${span.toFixed(2)} s of pictures at ` +
+              `${((v.length - 1) / Math.max(span, 1e-9)).toFixed(1)} fps`);
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "fw-clip-downloads-"));
@@ -127,62 +203,13 @@ async function main() {
     const finished = [];
     browserCdp.on("Browser.downloadProgress", (e) => { if (e.state === "completed") finished.push(e.guid); });
 
-    // A browser with a recorder: the last seconds become a download.
-    await app.open(url + "?clip");
-    await app.tapNode(ui.consentDone);
-    const recordingFrom = Date.now();  // the first tap lets the page's sound, and so its recorders, start
-    await app.tapNode(ui.single);
-    await toCandle(app);
-    check(await app.shows(ui.clip), "the item screen shows the capture button");
-    await app.tap(standingCandle);
-    // A tap keeps the last 10 s only once a recording is older than that and the few seconds a
-    // slow page's recorder takes to get its first pictures.
-    await pause(Math.max(11000, 16500 - (Date.now() - recordingFrom)));
-    await page.screenshot({ path: path.join(outDir, "01_lit.png") });
-    await app.tapNode(ui.clip);
-    const said = await clipLineShown(app, clipLine);
-    await app.until(async () => finished.length > 0, "the download");
-    await page.screenshot({ path: path.join(outDir, "02_clip_saved.png") });
-    check(said, `the button says: "${said[0]}"`);
-    const file = path.join(downloads, said[1]);
-    check(fs.existsSync(file), `the browser downloads ${said[1]}`);
-    if (fs.existsSync(file)) {
-      const bytes = new Uint8Array(fs.readFileSync(file));
-      fs.copyFileSync(file, path.join(outDir, said[1]));
-      check(uint(bytes, 0, 4) === ID.ebml, "the file starts with an EBML header");
-      const webm = readWebm(bytes);
-      const v = webm.blocks.video, s = webm.blocks.audio;
-      check(webm.tracks.video === 1 && webm.tracks.audio === 1, `one picture track and one sound track (${JSON.stringify(webm.tracks)})`);
-      const span = v.length ? Math.max(...v) - Math.min(...v) : 0;
-      const gap = v.slice(1).reduce((g, t, i) => Math.max(g, t - v[i]), 0);
-      // Pictures keep coming: no gap much longer than the page's own pace, which on a slow
-      // software-drawn machine is only a frame or two a second.
-      const pace = v.length > 1 ? span / (v.length - 1) : Infinity;
-      const allowed = Math.max(1.5, 3 * pace);
-      check(span >= 10 && gap < allowed,
-            `the pictures span ${span.toFixed(2)} s in ${v.length} frames, at most ${gap.toFixed(2)} s apart (${allowed.toFixed(2)} s allowed)`);
-      check(s.length && Math.max(...s) - Math.min(...s) >= 10, `the sound spans ${s.length ? (Math.max(...s) - Math.min(...s)).toFixed(2) : 0} s`);
-      check(webm.duration !== null && webm.duration >= 10 && Math.abs(webm.duration - Math.max(...v, ...s)) < 0.5,
-            `the file states its length: ${webm.duration === null ? "none" : webm.duration.toFixed(2) + " s"}, said ${said[2]} s`);
-      // The page's own decoder turns the sound back into samples: the candle is heard.
-      const peak = await page.evaluate(async (data) => {
-        const raw = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-        const ac = new OfflineAudioContext(2, 48000, 48000);
-        const sound = await ac.decodeAudioData(raw.buffer);
-        let max = 0;
-        for (let c = 0; c < sound.numberOfChannels; ++c) for (const x of sound.getChannelData(c)) max = Math.max(max, Math.abs(x));
-        return { max, seconds: sound.duration };
-      }, Buffer.from(bytes).toString("base64"));
-      const db = 20 * Math.log10(Math.max(peak.max, 1e-9));
-      check(db > -40, `the sound is heard: peak ${db.toFixed(1)} dB over ${peak.seconds.toFixed(2)} s`);
-      console.log(`clip: ${said[1]}, ${(bytes.length / 1e6).toFixed(2)} MB, ${span.toFixed(2)} s of pictures at ` +
-                  `${((v.length - 1) / Math.max(span, 1e-9)).toFixed(1)} fps`);
-    }
+    // Each way of recording: the last seconds become a download.
+    for (const [i, c] of recorders.entries()) await recordClip(app, page, url, downloads, finished, c, i === 0);
 
-    // A browser without a recorder: the button says why and nothing is downloaded.
+    // A browser with neither: the button says why and nothing is downloaded.
+    console.log("-- no recorder");
     const before = fs.readdirSync(downloads).length;
-    await page.evaluateOnNewDocument(() => { delete window.MediaRecorder; });
-    await app.open(url + "?clip");
+    await openWithout(app, page, url, noRecorderRemoved);
     await app.tapNode(ui.single);
     await toCandle(app);
     check(await app.shows(ui.clip), "without a recorder the item screen still shows the capture button");

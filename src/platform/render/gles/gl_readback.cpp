@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __EMSCRIPTEN__
+// WebGL copies a buffer out rather than mapping it for reading.
+extern "C" void glGetBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, void* data);
+#endif
+
 namespace fw::gl {
 
 ScaledReadback::~ScaledReadback() {
@@ -42,7 +47,8 @@ bool ScaledReadback::queue(GLuint source, int sourceWidth, int sourceHeight, int
   if (!prepare(*slot, width, height)) return false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, slot->fbo);
-  glBlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  // Turned upside down on the way, so the read rows run top-down as ours do.
+  glBlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, slot->fbo);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, slot->pbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -69,18 +75,21 @@ std::optional<Image> ScaledReadback::collect(bool wait) {
   oldest->fence = nullptr;
   oldest->busy = false;
   Image image(oldest->width, oldest->height);
-  const size_t row = size_t(oldest->width) * 4;
+  const GLsizeiptr bytes = GLsizeiptr(image.rgba.size());
   glBindBuffer(GL_PIXEL_PACK_BUFFER, oldest->pbo);
-  const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(row * oldest->height), GL_MAP_READ_BIT);
-  if (mapped) {
-    // GL's rows run bottom-up; ours top-down.
-    const auto* src = static_cast<const uint8_t*>(mapped);
-    for (int y = 0; y < oldest->height; ++y)
-      std::memcpy(&image.rgba[size_t(y) * row], src + size_t(oldest->height - 1 - y) * row, row);
+#ifdef __EMSCRIPTEN__
+  glGetBufferSubData(GL_PIXEL_PACK_BUFFER, 0, bytes, image.rgba.data());
+  const bool read = true;
+#else
+  const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT);
+  const bool read = mapped != nullptr;
+  if (read) {
+    std::memcpy(image.rgba.data(), mapped, size_t(bytes));
     glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
   }
+#endif
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-  if (!mapped) return std::nullopt;
+  if (!read) return std::nullopt;
   return image;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Downscaled read-backs that do not stall the frame: the frame is blitted (with linear
 // filtering) into a small target, read into a pixel-pack buffer, and fenced; the pixels are
-// mapped a frame or two later, once the fence has passed.
+// taken a frame or two later, once the fence has passed.
 #include <optional>
 #include <vector>
 
