@@ -48,6 +48,35 @@ class RendererTest : public ::testing::Test {
       for (int x = x0; x < x1; ++x) sum += luma(img, x, y);
     return sum / ((x1 - x0) * (y1 - y0));
   }
+  // Lit pixels (luma over `threshold`) in touching groups, away from the frame's edge: the
+  // brightest pixel of each group.
+  static std::vector<std::pair<int, int>> dots(const Image& img, float threshold) {
+    std::vector<int> group(size_t(kW * kH), -1);
+    std::vector<std::pair<int, int>> brightest;
+    for (int y0 = 1; y0 < kH - 1; ++y0)
+      for (int x0 = 1; x0 < kW - 1; ++x0) {
+        if (group[size_t(y0 * kW + x0)] >= 0 || luma(img, x0, y0) <= threshold) continue;
+        const int id = int(brightest.size());
+        std::vector<std::pair<int, int>> todo{{x0, y0}};
+        group[size_t(y0 * kW + x0)] = id;
+        int bx = x0, by = y0;
+        while (!todo.empty()) {
+          auto [x, y] = todo.back();
+          todo.pop_back();
+          if (luma(img, x, y) > luma(img, bx, by)) bx = x, by = y;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              const int nx = x + dx, ny = y + dy;
+              if (nx < 1 || ny < 1 || nx >= kW - 1 || ny >= kH - 1) continue;
+              if (group[size_t(ny * kW + nx)] >= 0 || luma(img, nx, ny) <= threshold) continue;
+              group[size_t(ny * kW + nx)] = id;
+              todo.push_back({nx, ny});
+            }
+        }
+        brightest.push_back({bx, by});
+      }
+    return brightest;
+  }
   std::unique_ptr<GraphicsContext> context_;
   std::unique_ptr<Renderer> renderer_;
 };
@@ -125,36 +154,56 @@ TEST_F(RendererTest, FarSparksShowAsRoundDots) {
     }
     list.particles.push_back(batch);
     const Image img = draw(list);
-    // Lit pixels in touching groups: one group per spark, brightest in its middle.
-    std::vector<int> group(size_t(kW * kH), -1);
-    int shown = 0;
-    for (int y0 = 1; y0 < kH - 1; ++y0)
-      for (int x0 = 1; x0 < kW - 1; ++x0) {
-        if (group[size_t(y0 * kW + x0)] >= 0 || luma(img, x0, y0) <= 30.0f) continue;
-        std::vector<std::pair<int, int>> todo{{x0, y0}};
-        group[size_t(y0 * kW + x0)] = shown;
-        int bx = x0, by = y0;
-        while (!todo.empty()) {
-          auto [x, y] = todo.back();
-          todo.pop_back();
-          if (luma(img, x, y) > luma(img, bx, by)) bx = x, by = y;
-          for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-              const int nx = x + dx, ny = y + dy;
-              if (nx < 1 || ny < 1 || nx >= kW - 1 || ny >= kH - 1) continue;
-              if (group[size_t(ny * kW + nx)] >= 0 || luma(img, nx, ny) <= 30.0f) continue;
-              group[size_t(ny * kW + nx)] = shown;
-              todo.push_back({nx, ny});
-            }
-        }
-        ++shown;
-        const float c = luma(img, bx, by);
-        const float corners = (luma(img, bx - 1, by - 1) + luma(img, bx + 1, by - 1) + luma(img, bx - 1, by + 1) +
-                               luma(img, bx + 1, by + 1)) / 4;
-        EXPECT_LT(corners, c * 0.85f) << "a flat block at " << bx << "," << by;
-      }
-    EXPECT_EQ(shown, 5) << "every spark shows as one dot";
+    // One group of lit pixels per spark, brightest in its middle.
+    const auto shown = dots(img, 30.0f);
+    for (const auto& [bx, by] : shown) {
+      const float c = luma(img, bx, by);
+      const float corners = (luma(img, bx - 1, by - 1) + luma(img, bx + 1, by - 1) + luma(img, bx - 1, by + 1) +
+                             luma(img, bx + 1, by + 1)) / 4;
+      EXPECT_LT(corners, c * 0.85f) << "a flat block at " << bx << "," << by;
+    }
+    EXPECT_EQ(shown.size(), 5u) << "every spark shows as one dot";
   }
+}
+
+// Additive sparks are drawn in another order than they come (by the screen cell each falls in):
+// sparks of two batches given in an order that jumps all over the screen, some turned, all show
+// once, each where it is.
+TEST_F(RendererTest, AdditiveSparksAllShowWhereverTheyFall) {
+  DrawList list;
+  list.drawSky = false;
+  list.drawGround = false;
+  list.camera = CameraDraw::lookAt({0, 0, -60}, {0, 0, 0});
+  constexpr int kColumns = 9, kRows = 5;
+  ParticleBatch batches[2];
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    // Column-major from the far corner: neighbours in the list fall on other rows of the screen.
+    const int column = kColumns - 1 - i / kRows, row = i % kRows;
+    ParticleInstance p{};
+    p.position = {-50.0f + 12.5f * float(column), -25.0f + 12.5f * float(row), 0.0f};
+    p.size = 2.5f;  // about 3 pixels
+    p.rotation = 30.0f * float(i % 3);
+    p.color = {2.0f, 2.0f, 2.0f, 1.0f};
+    batches[i % 2].instances.push_back(p);
+  }
+  for (ParticleBatch& b : batches) {
+    b.texture.name = "soft_dot";
+    b.softDistance = 0.0f;
+    list.particles.push_back(b);
+  }
+  const Image img = draw(list);
+  EXPECT_EQ(renderer_->stats().particleDrawCalls, 1) << "both batches draw at once";
+  auto shown = dots(img, 40.0f);
+  ASSERT_EQ(shown.size(), size_t(kColumns * kRows)) << "every spark shows once";
+  const glm::mat4 viewProj = list.camera.projection(float(kW) / float(kH)) * list.camera.view;
+  for (const ParticleBatch& b : batches)
+    for (const ParticleInstance& p : b.instances) {
+      const glm::vec4 c = viewProj * glm::vec4(p.position, 1.0f);
+      const float x = (c.x / c.w * 0.5f + 0.5f) * kW, y = (0.5f - c.y / c.w * 0.5f) * kH;  // capture rows run top down
+      bool found = false;
+      for (const auto& [dx, dy] : shown) found |= std::abs(float(dx) + 0.5f - x) < 2.0f && std::abs(float(dy) + 0.5f - y) < 2.0f;
+      EXPECT_TRUE(found) << "no spark at " << x << "," << y;
+    }
 }
 
 // A higher material slot draws over the body through its picture's alpha: clear, the body

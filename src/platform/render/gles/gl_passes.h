@@ -53,15 +53,36 @@ class ParticlePass {
   void draw(PassContext& pc, GLuint sceneDepth);
 
  private:
+  // A batch in a draw, with the per-batch settings that are written into each of its instances
+  // so that batches which differ only in those share one draw.
+  struct Piece {
+    size_t batch;
+    float stretch, sheet, lightList;
+  };
+  // One draw per run of instances that share texture, blending and softness and, lit, whose
+  // lights fit one table; its instances are those of pieces_[firstPiece, endPiece).
+  struct Draw {
+    const ParticleBatch* state;
+    size_t first, count;
+    size_t firstPiece, endPiece;
+    int table;  // into tables_, lit draws only
+    bool points;
+  };
+
   // Whether every sprite of an additive batch fits the largest point the driver draws.
   bool fitsPoints(const ParticleBatch& b, const FrameUniforms& frame) const;
+  // Groups the frame's batches into draws_ and pieces_.
+  void plan(const PassContext& pc);
+  // Writes every draw's instances into the instance buffer; false (logged) when it cannot.
+  bool upload(const PassContext& pc);
+  void writeByCell(const Draw& d, const PassContext& pc, ParticleInstance* out);
 
   Program program_, pointProgram_;
   GLuint vao_ = 0, pointVao_ = 0, cornerVbo_ = 0, instanceVbo_ = 0;
   float largestPoint_ = 1.0f;  // pixels
   size_t capacity_ = 0;  // instances the buffer holds
+  bool uploadFailed_ = false;  // logged once until an upload works again
   // Kept across frames so that a frame allocates nothing.
-  std::vector<ParticleInstance> staging_;
   struct Entry {
     size_t batch;
     float depth;  // alpha: of the batch's centre; additive: the order of its state
@@ -69,15 +90,9 @@ class ParticlePass {
   std::vector<Entry> additive_, alpha_;
   std::vector<std::pair<float, uint32_t>> order_;
   std::vector<const ParticleBatch*> states_;  // the distinct additive states of a frame
-  // One draw per run of instances that share texture, blending and softness and, lit, whose
-  // lights fit one table.
-  struct Draw {
-    const ParticleBatch* state;
-    size_t first, count;
-    int table;  // into tables_, lit draws only
-    bool points;
-  };
+  std::vector<Piece> pieces_;
   std::vector<Draw> draws_;
+  std::vector<uint32_t> cellOf_, cellStart_;  // an additive draw's instances by screen cell
   std::vector<ParticleLightTable> tables_;
   size_t tablesUsed_ = 0;
 };

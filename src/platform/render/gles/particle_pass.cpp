@@ -1,17 +1,20 @@
 // Particle batches as instanced quads: additive batches first (order does not matter for
-// them, so those that share a state draw at once), then alpha batches farthest first, each
-// with its own particles sorted back to front (neighbours that share a state draw at once).
-// Depth test on, depth write off; soft edges where particles meet the scene.
+// them, so those that share a state draw at once, their sprites by screen cell), then alpha
+// batches farthest first, each with its own particles sorted back to front (neighbours that
+// share a state draw at once). Depth test on, depth write off; soft edges where particles meet
+// the scene. The instances are written straight into the mapped instance buffer.
 //
 // Additive camera-facing batches whose sprites all fit the driver's largest point are drawn as
 // points, one vertex per particle: the same squares, for a fraction of the vertex work (and a
 // software rasteriser's per-instance cost).
 #include <algorithm>
 #include <cstddef>
+#include <cmath>
 #include <string>
 
 #include "platform/render/gles/gl_passes.h"
 #include "platform/render/gles/shader_sources.h"
+#include "platform/render/render_log.h"
 
 namespace fw::gl {
 
@@ -61,20 +64,16 @@ bool ParticlePass::wantsSceneDepth(const DrawList& list) {
 }
 
 namespace {
-// Copies a batch's instances with the batch's per-draw settings written into each, so that
-// neighbouring batches that share the rest of their state draw as one.
-struct BatchStamp {
-  float stretch, sheet, lightList;
-  BatchStamp(const ParticleBatch& b, int list)
-      : stretch(b.mode == BillboardMode::Stretched ? std::max(0.0f, b.lengthScale) : -1.0f),
-        sheet(float(std::clamp(b.sheetColumns, 1, 255) + 256 * std::clamp(b.sheetRows, 1, 255))),
-        lightList(float(std::max(0, list))) {}
-  void apply(ParticleInstance& p) const {
-    p.stretch = stretch;
-    p.sheet = sheet;
-    p.lightList = lightList;
-  }
-};
+// Distance in front of the eye (view space looks along -Z).
+float viewDepth(const glm::mat4& view, const glm::vec3& p) {
+  return -(view[0][2] * p.x + view[1][2] * p.y + view[2][2] * p.z + view[3][2]);
+}
+
+void stamp(ParticleInstance& p, float stretch, float sheet, float lightList) {
+  p.stretch = stretch;
+  p.sheet = sheet;
+  p.lightList = lightList;
+}
 }  // namespace
 
 bool ParticlePass::fitsPoints(const ParticleBatch& b, const FrameUniforms& f) const {
@@ -85,52 +84,50 @@ bool ParticlePass::fitsPoints(const ParticleBatch& b, const FrameUniforms& f) co
   // clipped whole either way.
   const float room = largestPoint_ * f.lens.z / kWidest;
   const float near = f.ambientGroundNear.w;
-  const glm::mat4& v = f.view;
   for (const ParticleInstance& p : b.instances) {
-    const float depth = -(v[0][2] * p.position.x + v[1][2] * p.position.y + v[2][2] * p.position.z + v[3][2]);
+    const float depth = viewDepth(f.view, p.position);
     if (depth >= near && p.size > room * depth) return false;
   }
   return true;
 }
 
-void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
+void ParticlePass::plan(const PassContext& pc) {
   const auto& batches = pc.list.particles;
-  const glm::mat4& view = pc.frame.view;
-  // Distance in front of the eye (view space looks along -Z).
-  auto viewDepth = [&](const glm::vec3& p) {
-    return -(view[0][2] * p.x + view[1][2] * p.y + view[2][2] * p.z + view[3][2]);
-  };
-
   draws_.clear();
-  staging_.clear();
+  pieces_.clear();
   tablesUsed_ = 0;
   auto sameState = [](const ParticleBatch& a, const ParticleBatch& b) {
     return a.blend == b.blend && a.softDistance == b.softDistance && (a.blend == BlendMode::Additive || a.lit == b.lit) &&
            a.texture.name == b.texture.name;
   };
-  // A batch (copied next, at the end of staging_) joins the last draw when the state is the
-  // same and, lit, its lights fit the draw's table; the light list it gets is returned (0 when
-  // unlit).
-  auto append = [&](const ParticleBatch& b, const LightSet* lights, bool points) {
-    const size_t first = staging_.size();
+  size_t placed = 0;  // instances in the draws so far
+  // Batch `index` joins the last draw when the state is the same and, lit, its lights fit the
+  // draw's table; otherwise it starts a draw.
+  auto append = [&](size_t index, const LightSet* lights, bool points) {
+    const ParticleBatch& b = batches[index];
+    int list = -1;
     if (!draws_.empty()) {
       Draw& last = draws_.back();
       if (sameState(*last.state, b) && last.points == points) {
-        const int list = lights ? tables_[last.table].add(*lights) : 0;
-        if (list >= 0) {
-          last.count += b.instances.size();
-          return list;
-        }
+        list = lights ? tables_[size_t(last.table)].add(*lights) : 0;
+        if (list >= 0) last.count += b.instances.size();
       }
     }
-    int table = -1;
-    if (lights) {
-      if (++tablesUsed_ > tables_.size()) tables_.emplace_back();
-      table = int(tablesUsed_ - 1);
-      tables_[size_t(table)].clear();
+    if (list < 0) {
+      int table = -1;
+      if (lights) {
+        if (++tablesUsed_ > tables_.size()) tables_.emplace_back();
+        table = int(tablesUsed_ - 1);
+        tables_[size_t(table)].clear();
+      }
+      draws_.push_back({&b, placed, b.instances.size(), pieces_.size(), pieces_.size(), table, points});
+      list = lights ? tables_[size_t(table)].add(*lights) : 0;
     }
-    draws_.push_back({&b, first, b.instances.size(), table, points});
-    return lights ? tables_[size_t(table)].add(*lights) : 0;
+    const float stretch = b.mode == BillboardMode::Stretched ? std::max(0.0f, b.lengthScale) : -1.0f;
+    const float sheet = float(std::clamp(b.sheetColumns, 1, 255) + 256 * std::clamp(b.sheetRows, 1, 255));
+    pieces_.push_back({index, stretch, sheet, float(std::max(0, list))});
+    draws_.back().endPiece = pieces_.size();
+    placed += b.instances.size();
   };
 
   // Additive batches add up in any order: those of one state are drawn together, in the order
@@ -148,54 +145,124 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
     e.depth = float(2 * s + (fitsPoints(b, pc.frame) ? 1 : 0));
   }
   std::stable_sort(additive_.begin(), additive_.end(), [](const auto& a, const auto& b) { return a.depth < b.depth; });
-  for (const auto& e : additive_) {
-    const ParticleBatch& b = batches[e.batch];
-    const BatchStamp stamp(b, append(b, nullptr, int(e.depth) % 2 == 1));
-    for (const ParticleInstance& p : b.instances) {
-      staging_.push_back(p);
-      stamp.apply(staging_.back());
-    }
-  }
+  for (const auto& e : additive_) append(e.batch, nullptr, int(e.depth) % 2 == 1);
 
-  // Alpha batches: by the depth of the batch's centre, far first, each sorted back to front.
+  // Alpha batches: by the depth of the batch's centre, far first (each is sorted back to front
+  // as it is written).
   alpha_.clear();
   for (size_t i = 0; i < batches.size(); ++i) {
     const ParticleBatch& b = batches[i];
     if (b.instances.empty() || b.blend != BlendMode::Alpha) continue;
     glm::vec3 sum(0.0f);
     for (const ParticleInstance& p : b.instances) sum += p.position;
-    alpha_.push_back({i, viewDepth(sum / static_cast<float>(b.instances.size()))});
+    alpha_.push_back({i, viewDepth(pc.frame.view, sum / static_cast<float>(b.instances.size()))});
   }
   std::stable_sort(alpha_.begin(), alpha_.end(), [](const auto& a, const auto& b) { return a.depth > b.depth; });
   for (const auto& e : alpha_) {
     const ParticleBatch& b = batches[e.batch];
-    const auto& in = b.instances;
     LightSet lights{};
     if (b.lit) {
       glm::vec3 lo(1e30f), hi(-1e30f);
-      for (const ParticleInstance& p : in) {
+      for (const ParticleInstance& p : b.instances) {
         lo = glm::min(lo, p.position);
         hi = glm::max(hi, p.position);
       }
       lights = selectLights(pc.list.lights, (lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
     }
-    const BatchStamp stamp(b, append(b, b.lit ? &lights : nullptr, false));
-    order_.resize(in.size());
-    for (size_t k = 0; k < in.size(); ++k) order_[k] = {viewDepth(in[k].position), static_cast<uint32_t>(k)};
-    std::stable_sort(order_.begin(), order_.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-    for (const auto& o : order_) {
-      staging_.push_back(in[o.second]);
-      stamp.apply(staging_.back());
+    append(e.batch, b.lit ? &lights : nullptr, false);
+  }
+}
+
+// Additive light adds up in any order, so an additive draw is written by the screen cell of each
+// sprite's centre (in the order the sprites come within a cell). A tiled rasteriser that keeps
+// every binned sprite in memory until it draws its tile then reads a tile's sprites one after
+// another instead of from all over the draw; in Mesa's llvmpipe that is about a quarter of what
+// small sparks cost.
+void ParticlePass::writeByCell(const Draw& d, const PassContext& pc, ParticleInstance* out) {
+  constexpr float kCellPixels = 64.0f;  // llvmpipe's tile
+  const FrameUniforms& f = pc.frame;
+  // The scene's size in pixels, from the lens: lens.z is the angle of one pixel.
+  const float cellsX = 2.0f * f.lens.x / f.lens.z / kCellPixels, cellsY = 2.0f * f.lens.y / f.lens.z / kCellPixels;
+  const int columns = std::max(1, int(std::ceil(cellsX))), rows = std::max(1, int(std::ceil(cellsY)));
+  const glm::mat4& m = f.viewProj;
+  cellOf_.resize(d.count);
+  cellStart_.assign(size_t(columns * rows) + 1, 0);
+  size_t k = 0;
+  for (size_t i = d.firstPiece; i < d.endPiece; ++i)
+    for (const ParticleInstance& p : pc.list.particles[pieces_[i].batch].instances) {
+      const glm::vec3& q = p.position;
+      const float x = m[0][0] * q.x + m[1][0] * q.y + m[2][0] * q.z + m[3][0];
+      const float y = m[0][1] * q.x + m[1][1] * q.y + m[2][1] * q.z + m[3][1];
+      const float w = m[0][3] * q.x + m[1][3] * q.y + m[2][3] * q.z + m[3][3];
+      int column = 0, row = 0;
+      if (w > 0.0f) {  // those behind the eye are clipped, wherever they go
+        column = std::clamp(int((x / w + 1.0f) * 0.5f * cellsX), 0, columns - 1);
+        row = std::clamp(int((y / w + 1.0f) * 0.5f * cellsY), 0, rows - 1);
+      }
+      const uint32_t cell = uint32_t(row * columns + column);
+      cellOf_[k++] = cell;
+      ++cellStart_[cell + 1];
+    }
+  for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+  k = 0;
+  for (size_t i = d.firstPiece; i < d.endPiece; ++i) {
+    const Piece& piece = pieces_[i];
+    for (const ParticleInstance& p : pc.list.particles[piece.batch].instances) {
+      ParticleInstance o = p;
+      stamp(o, piece.stretch, piece.sheet, piece.lightList);
+      out[d.first + cellStart_[cellOf_[k++]]++] = o;
     }
   }
-  if (draws_.empty()) return;
+}
 
+bool ParticlePass::upload(const PassContext& pc) {
+  const size_t total = draws_.back().first + draws_.back().count;
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  if (staging_.size() > capacity_) capacity_ = std::max(staging_.size(), capacity_ * 2);
-  // Orphans last frame's storage, so the upload does not wait for the GPU to finish with it.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(ParticleInstance)), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(staging_.size() * sizeof(ParticleInstance)),
-                  staging_.data());
+  if (total > capacity_) {
+    capacity_ = total + total / 4;  // room to grow before the store is made again
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(ParticleInstance)), nullptr, GL_STREAM_DRAW);
+  }
+  // Written in place: no copy of the frame's instances besides the batches' own. Invalidating
+  // lets a driver hand over fresh storage rather than wait for last frame's draws.
+  void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(total * sizeof(ParticleInstance)),
+                                  GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+  bool ok = mapped != nullptr;
+  if (ok) {
+    auto* out = static_cast<ParticleInstance*>(mapped);
+    for (const Draw& d : draws_) {
+      if (d.state->blend == BlendMode::Additive) {
+        writeByCell(d, pc, out);
+        continue;
+      }
+      ParticleInstance* to = out + d.first;
+      for (size_t i = d.firstPiece; i < d.endPiece; ++i) {
+        const Piece& piece = pieces_[i];
+        const auto& in = pc.list.particles[piece.batch].instances;
+        order_.resize(in.size());
+        for (size_t k = 0; k < in.size(); ++k)
+          order_[k] = {viewDepth(pc.frame.view, in[k].position), static_cast<uint32_t>(k)};
+        std::stable_sort(order_.begin(), order_.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+        for (const auto& o : order_) {
+          ParticleInstance p = in[o.second];
+          stamp(p, piece.stretch, piece.sheet, piece.lightList);
+          *to++ = p;
+        }
+      }
+    }
+    // False when the store was lost while mapped (the driver's choice); then it holds nothing.
+    ok = glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
+  }
+  if (!ok) {
+    capacity_ = 0;  // made again next frame
+    if (!uploadFailed_) render::logError("particles are not drawn: their instance buffer cannot be written");
+  }
+  uploadFailed_ = !ok;
+  return ok;
+}
+
+void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
+  plan(pc);
+  if (draws_.empty() || !upload(pc)) return;
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

@@ -192,7 +192,8 @@ void main() {
 }
 )GLSL";
 
-// --- Particles: instanced quads, camera-facing or stretched along the velocity.
+// --- Particles: instanced quads, camera-facing or stretched along the velocity; or, with POINTS,
+// one point per particle (additive, so unlit).
 const char* const kParticleVs = R"GLSL(
 layout(location = 0) in vec2 aCorner;  // -0.5 .. 0.5
 layout(location = 1) in vec4 iPositionSize;
@@ -200,20 +201,22 @@ layout(location = 2) in vec4 iVelocityRotation;
 layout(location = 3) in vec4 iColor;
 layout(location = 4) in vec4 iFrameStretchSheet;  // frame, length scale (< 0: camera facing),
                                                   // columns + 256 * rows, light list
+#ifdef POINTS
+// A point as wide as the turned quad: the fragment turns its place back into the quad's corner
+// space and draws nothing outside the quad. All a fragment needs is in two values, since a
+// software rasteriser keeps every value of every point in memory until it draws the point.
+// (The colour is not flat: flat, llvmpipe gives it back a rounding away from the smooth one.)
+out vec4 vColor;
+flat out uvec4 vSprite;  // cos and sin of the rotation and the depth, as float bits; the frame's
+                         // cell in the sheet, the sheet's columns and rows, 8 bits each
+#else
 uniform int uLit;
 // The draw's lights, and per batch a list of up to eight indices into them (8 bits each,
 // 255 ends the list).
 uniform vec4 uParticleLightPos[PARTICLE_LIGHTS];    // xyz position, w range
 uniform vec4 uParticleLightColor[PARTICLE_LIGHTS];  // rgb colour times intensity
 uniform uvec2 uParticleLightLists[PARTICLE_LIGHT_LISTS];
-#ifdef POINTS
-// One point per particle, as wide as the turned quad: the fragment turns its place back into
-// the quad's corner space and draws nothing outside the quad.
-flat out vec4 vTurn;       // cos, sin of the rotation, the point's width over the quad's, unused
-flat out vec4 vSheetCell;  // the frame's cell origin in the sheet, 1 / (columns, rows)
-#else
 out vec2 vUv;
-#endif
 out vec4 vColor;
 out float vDepth;
 
@@ -228,6 +231,7 @@ vec3 cloudLight(vec3 P, int list) {
   }
   return c;
 }
+#endif
 
 // Narrower than this many pixels a sprite would be missed by the raster or drawn as one hard
 // pixel: far sparks would show as square blocks and far trails as broken hairlines.
@@ -252,14 +256,13 @@ void main() {
   }
   size = shown;
   vec3 world;
-  float lengthScale = iFrameStretchSheet.y;
 #ifdef POINTS
   float r = radians(iVelocityRotation.w);
   float cs = cos(r), sn = sin(r);
   float widen = abs(cs) + abs(sn);
   world = P;
-  vTurn = vec4(cs, sn, widen, 0.0);
 #else
+  float lengthScale = iFrameStretchSheet.y;
   if (lengthScale >= 0.0) {
     vec3 v = iVelocityRotation.xyz;
     float speed = length(v);
@@ -285,40 +288,43 @@ void main() {
   }
 #endif
   vec4 viewPos = uView * vec4(world, 1.0);
-  vDepth = -viewPos.z;  // distance in front of the eye
+  float depth = -viewPos.z;  // distance in front of the eye
   gl_Position = uProj * viewPos;
 
   vec2 sheet = vec2(mod(iFrameStretchSheet.z, 256.0), floor(iFrameStretchSheet.z / 256.0));  // columns, rows
   float frames = sheet.x * sheet.y;
   float f = mod(floor(iFrameStretchSheet.x + 0.5), frames);
-#ifdef POINTS
-  // A camera-facing quad lies parallel to the screen: its picture is a square this wide.
-  gl_PointSize = size * widen / (max(vDepth, 1e-6) * uLens.z);
-  vSheetCell = vec4(vec2(mod(f, sheet.x), floor(f / sheet.x)), 1.0 / sheet);
-#else
-  vec2 uv = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
-  vUv = (vec2(mod(f, sheet.x), floor(f / sheet.x)) + uv) / sheet;
-#endif
-
+  vec2 cell = vec2(mod(f, sheet.x), floor(f / sheet.x));
   vec4 color = iColor;
   color.a *= dim;
-  if (uLit == 1) color.rgb *= cloudLight(P, int(iFrameStretchSheet.w));
   // Distant haze: lit smoke fades into it, glowing sparks only dim a little.
   float fog = fogAmount(P);
+#ifdef POINTS
+  // A camera-facing quad lies parallel to the screen: its picture is a square this wide.
+  gl_PointSize = size * widen / (max(depth, 1e-6) * uLens.z);
+  vSprite = uvec4(floatBitsToUint(cs), floatBitsToUint(sn), floatBitsToUint(depth),
+                  uint(cell.x) | uint(cell.y) << 8 | uint(sheet.x) << 16 | uint(sheet.y) << 24);
+  color.rgb *= 1.0 - 0.4 * fog;
+#else
+  vDepth = depth;
+  vec2 uv = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
+  vUv = (cell + uv) / sheet;
+  if (uLit == 1) color.rgb *= cloudLight(P, int(iFrameStretchSheet.w));
   color.rgb *= uLit == 1 ? 1.0 - fog : 1.0 - 0.4 * fog;
+#endif
   vColor = color;
 }
 )GLSL";
 
 const char* const kParticleFs = R"GLSL(
 #ifdef POINTS
-flat in vec4 vTurn;
-flat in vec4 vSheetCell;
+in vec4 vColor;
+flat in uvec4 vSprite;
 #else
 in vec2 vUv;
-#endif
 in vec4 vColor;
 in float vDepth;
+#endif
 out vec4 oColor;
 uniform sampler2D uTexture;
 uniform sampler2D uSceneDepth;
@@ -327,10 +333,14 @@ uniform int uAdditive;
 void main() {
 #ifdef POINTS
   // The fragment's place from the point's centre (x right, y up) in quad widths, turned back.
-  vec2 d = vec2(gl_PointCoord.x - 0.5, 0.5 - gl_PointCoord.y) * vTurn.z;
-  vec2 corner = vec2(d.x * vTurn.x + d.y * vTurn.y, d.y * vTurn.x - d.x * vTurn.y);
+  float cs = uintBitsToFloat(vSprite.x), sn = uintBitsToFloat(vSprite.y);
+  vec2 d = vec2(gl_PointCoord.x - 0.5, 0.5 - gl_PointCoord.y) * (abs(cs) + abs(sn));
+  vec2 corner = vec2(d.x * cs + d.y * sn, d.y * cs - d.x * sn);
   if (abs(corner.x) > 0.5 || abs(corner.y) > 0.5) discard;
-  vec2 vUv = (vSheetCell.xy + vec2(corner.x + 0.5, 0.5 - corner.y)) * vSheetCell.zw;
+  vec2 cell = vec2(float(vSprite.w & 255u), float((vSprite.w >> 8) & 255u));
+  vec2 sheet = vec2(float((vSprite.w >> 16) & 255u), float(vSprite.w >> 24));
+  vec2 vUv = (cell + vec2(corner.x + 0.5, 0.5 - corner.y)) * (1.0 / sheet);
+  float vDepth = uintBitsToFloat(vSprite.z);
 #endif
   vec4 c = texture(uTexture, vUv) * vColor;
   float fade = clamp((vDepth - uAmbientGroundNear.w) * 2.0, 0.0, 1.0);  // no wall of sprite at the lens
