@@ -5,14 +5,19 @@
 // ground, meshes (with decals), particles, post (bloom and tone mapping), ui, in ms per frame;
 // each also as `<pass>_cpu_ms`, the processor time of all threads during the pass (the
 // rasteriser's workers included), which a loaded machine blurs less. Also draw calls (all and particles) and particles drawn.
+// The same frame at a quarter of the pixels (360x640) tells what a pass pays per pixel from what
+// it pays per draw. With FW_BENCH_FRAME_DIR set, the last frame of each size is written there
+// as frame_WxH.png, to hold one build's picture against another's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 
 #include "bench/show_field.h"
 #include "platform/render/graphics_context.h"
+#include "platform/render/image.h"
 #include "platform/render/renderer.h"
 
 namespace fw {
@@ -28,10 +33,11 @@ void BM_SoftwareFrameNineCakesAtPeak(benchmark::State& state) {
   }
   const std::vector<int> strip(9, cake[0]);
   static const Peak peak = findPeak(strip);
+  const int width = int(state.range(0)), height = int(state.range(1));
   ContextOptions co;
   co.kind = ContextKind::Headless;
-  co.width = 720;
-  co.height = 1280;
+  co.width = width;
+  co.height = height;
   std::unique_ptr<GraphicsContext> context = createGraphicsContext(co);
   if (!context) {
     state.SkipWithError("no headless GL context");
@@ -48,7 +54,7 @@ void BM_SoftwareFrameNineCakesAtPeak(benchmark::State& state) {
   ShowField field(strip);
   while (field.frame() + kWindow / 2 < peak.frame) field.step();
   field.build();
-  renderer->render(field.list(), 720, 1280);  // textures and programs made before timing
+  renderer->render(field.list(), width, height);  // textures and programs made before timing
 
   std::map<std::string, double> passMs, passCpuMs;
   double frameMs = 0.0;
@@ -57,7 +63,7 @@ void BM_SoftwareFrameNineCakesAtPeak(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     field.step();
     field.build();
-    renderer->render(field.list(), 720, 1280);
+    renderer->render(field.list(), width, height);
     context->present();
     frameMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const FrameStats st = renderer->stats();
@@ -70,6 +76,9 @@ void BM_SoftwareFrameNineCakesAtPeak(benchmark::State& state) {
     particles += st.particles;
     ++frames;
   }
+  if (const char* dir = std::getenv("FW_BENCH_FRAME_DIR"))
+    writePng(std::string(dir) + "/frame_" + std::to_string(width) + "x" + std::to_string(height) + ".png",
+             renderer->capture());
   const double n = double(std::max<int64_t>(1, frames));
   for (const auto& [name, ms] : passMs) state.counters[name + "_ms"] = ms / n;
   for (const auto& [name, ms] : passCpuMs) state.counters[name + "_cpu_ms"] = ms / n;
@@ -79,7 +88,12 @@ void BM_SoftwareFrameNineCakesAtPeak(benchmark::State& state) {
   state.counters["particles"] = double(particles) / n;
   state.SetLabel(renderer->description());
 }
-BENCHMARK(BM_SoftwareFrameNineCakesAtPeak)->Iterations(kWindow / 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoftwareFrameNineCakesAtPeak)
+    ->Args({720, 1280})
+    ->Args({360, 640})
+    ->Iterations(kWindow / 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace fw

@@ -106,7 +106,7 @@ class PostPass {
   void draw(PassContext& pc, const FrameTargets& targets, GLuint output, int width, int height, float bloomShare);
 
  private:
-  Program prefilter_, down_, up_, composite_;
+  Program prefilter_, down_, up_, composite_, compositeScaled_;
   GLuint emptyVao_ = 0;
 };
 

@@ -29,7 +29,8 @@ bool PostPass::init() {
   bool ok = prefilter_.build("bloom prefilter", vs, common + kBloomPrefilterFs);
   ok &= down_.build("bloom down", vs, common + kBloomDownFs);
   ok &= up_.build("bloom up", vs, common + kBloomUpFs);
-  ok &= composite_.build("composite", vs, common + kCompositeFs);
+  ok &= composite_.build("composite", vs, common + "#define SAME_SIZE\n" + kCompositeFs);
+  ok &= compositeScaled_.build("composite scaled", vs, common + kCompositeFs);
   glGenVertexArrays(1, &emptyVao_);
   return ok;
 }
@@ -81,11 +82,13 @@ void PostPass::draw(PassContext& pc, const FrameTargets& targets, GLuint output,
     }
     glDisable(GL_BLEND);
   }
-  composite_.use();
-  composite_.set("uHdr", 0);
-  composite_.set("uBloom", 1);
-  composite_.set("uBloomStrength", doBloom ? bloom * kStrength : 0.0f);
-  composite_.set("uExposure", pc.list.environment.exposure);
+  // Under a render scale the scene is stretched over the output, filtered.
+  Program& composite = targets.width() == width && targets.height() == height ? composite_ : compositeScaled_;
+  composite.use();
+  composite.set("uHdr", 0);
+  composite.set("uBloom", 1);
+  composite.set("uBloomStrength", doBloom ? bloom * kStrength : 0.0f);
+  composite.set("uExposure", pc.list.environment.exposure);
   bindTexture(0, targets.scene().color);
   bindTexture(1, doBloom ? targets.down(0).color : targets.scene().color);
   glBindFramebuffer(GL_FRAMEBUFFER, output);

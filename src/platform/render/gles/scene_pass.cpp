@@ -44,8 +44,25 @@ void ScenePass::drawSky(PassContext& pc) {
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   sky_.use();
-  // The brightest lights anywhere in view glow in the air around them.
-  setLights(sky_, selectLights(pc.list.lights, glm::vec3(pc.frame.camPosTime), pc.frame.horizonGlowFar.w, true));
+  // The brightest lights anywhere in view glow in the air around them, in a halo whose radius
+  // is 0.15 of the light's reach as seen from the eye.
+  const glm::vec3 eye(pc.frame.camPosTime);
+  const LightSet lights = selectLights(pc.list.lights, eye, pc.frame.horizonGlowFar.w, true);
+  glm::vec4 dirs[kMaxLightsPerDraw];
+  glm::vec4 colors[kMaxLightsPerDraw];
+  const int count = std::min(lights.total(), kMaxLightsPerDraw);
+  for (int i = 0; i < count; ++i) {
+    const glm::vec3 toLight = glm::vec3(lights.positionRange[i]) - eye;
+    const float dist = std::max(glm::length(toLight), 1e-3f);
+    const float spread = std::max(0.15f * lights.positionRange[i].w / dist, 1e-6f);  // radians
+    dirs[i] = glm::vec4(toLight / dist, 2.0f * 1.44269504f / (spread * spread));
+    colors[i] = lights.color[i] * 0.006f;
+  }
+  sky_.set("uGlowCount", count);
+  if (count > 0) {
+    sky_.set4("uGlowDir", dirs, count);
+    sky_.set4("uGlowColor", colors, count);
+  }
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   pc.stats.drawCalls += 1;

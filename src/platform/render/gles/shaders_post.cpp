@@ -98,7 +98,12 @@ float noise(vec2 p) {
   return fract((p3.x + p3.y) * p3.z);
 }
 void main() {
+#ifdef SAME_SIZE
+  // The scene is as large as the output: its texels are read as they are, unfiltered.
+  vec3 hdr = texelFetch(uHdr, ivec2(gl_FragCoord.xy), 0).rgb;
+#else
   vec3 hdr = texture(uHdr, vUv).rgb;
+#endif
   vec3 bloom = texture(uBloom, vUv).rgb;
   vec3 c = (hdr + bloom * uBloomStrength) * uExposure;
   c = acesFilm(c);

@@ -59,17 +59,16 @@ float skylineNoise(float x, float period, float seed) {
 }
 
 // Light of bursts and flashes scattered by the night air: a soft halo around each, as wide as
-// its reach looks from here.
+// its reach looks from here. Per light, the direction from the eye and the halo's sharpness
+// are worked out once a frame (scene_pass.cpp): exp(-angle^2 / spread^2), with the squared
+// angle taken as 2 (1 - cos), is exp2((cos - 1) * w).
+uniform vec4 uGlowDir[MAX_LIGHTS];    // xyz unit direction to the light, w 2 log2(e) / spread^2
+uniform vec4 uGlowColor[MAX_LIGHTS];  // rgb at the halo's centre, w unused
+uniform int uGlowCount;
 vec3 airGlow(vec3 d) {
   vec3 glow = vec3(0.0);
-  int count = min(uPixelLights + uVertexLights, MAX_LIGHTS);  // a loop of a fixed length is unrolled
-  for (int i = 0; i < count; ++i) {
-    vec3 toLight = uLightPos[i].xyz - uCamPosTime.xyz;
-    float dist = max(length(toLight), 1e-3);
-    float spread = 0.15 * uLightPos[i].w / dist;  // halo radius, radians
-    float angle2 = max(0.0, 2.0 * (1.0 - dot(d, toLight / dist)));  // squared angle off the light
-    glow += uLightColor[i].rgb * (0.006 * exp(-angle2 / (spread * spread)));
-  }
+  for (int i = 0; i < uGlowCount; ++i)  // to the count: a loop of a fixed length is unrolled
+    glow += uGlowColor[i].rgb * exp2(min(dot(d, uGlowDir[i].xyz) - 1.0, 0.0) * uGlowDir[i].w);
   return glow;
 }
 
