@@ -247,6 +247,43 @@ TEST_F(RendererTest, LightsGlowInTheSkyAroundThem) {
   EXPECT_NEAR(meanLuma(lit, 0, 0, 10, 10), meanLuma(night, 0, 0, 10, 10), 2.0f) << "far from it";
 }
 
+// The same halo drawn at two sizes: in a small frame it spans few texels of the glow target and is
+// drawn per pixel, in a large one it is read from the target. Both must lie alike on the frame.
+TEST(RendererGlow, AHaloReadFromTheGlowTargetLiesWhereOneDrawnPerPixelDoes) {
+  DrawList list;
+  list.drawGround = false;
+  list.environment.stars = 0.0f;  // a star is a pixel wide at any size
+  list.camera = CameraDraw::lookAt({0, 2, -60}, {0, 30, 0});
+  list.lights.push_back({{12.0f, 36.0f, 0.0f}, {1.0f, 0.6f, 0.3f}, 4.0f, 100.0f, true});
+  auto frameAt = [&](int w, int h) {
+    std::string error;
+    auto context = test::makeHeadlessContext(w, h, &error);
+    EXPECT_TRUE(context) << error;
+    if (!context) return Image{};
+    auto renderer = createRenderer(*context, {}, &error);
+    EXPECT_TRUE(renderer) << error;
+    if (!renderer) return Image{};
+    renderer->render(list, w, h);
+    return renderer->capture();
+  };
+  const Image small = frameAt(160, 90), large = frameAt(640, 360);
+  ASSERT_FALSE(small.empty());
+  ASSERT_FALSE(large.empty());
+  auto boxLuma = [](const Image& img, float fx, float fy) {
+    const int s = img.width / 40, x0 = int(fx * img.width) - s / 2, y0 = int(fy * img.height) - s / 2;
+    float sum = 0.0f;
+    for (int y = y0; y < y0 + s; ++y)
+      for (int x = x0; x < x0 + s; ++x) {
+        const uint8_t* p = img.pixel(x, y);
+        sum += 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
+      }
+    return sum / float(s * s);
+  };
+  for (float fy : {0.2f, 0.5f, 0.8f})
+    for (float fx : {0.1f, 0.3f, 0.5f, 0.6f, 0.7f, 0.9f})
+      EXPECT_NEAR(boxLuma(large, fx, fy), boxLuma(small, fx, fy), 2.5f) << "at " << fx << ", " << fy;
+}
+
 TEST_F(RendererTest, PointLightLightsTheGround) {
   DrawList list;
   list.drawSky = false;

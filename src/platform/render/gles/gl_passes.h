@@ -30,8 +30,9 @@ void bindTexture(int unit, GLuint texture);
 class ScenePass {
  public:
   ~ScenePass();
-  bool init();
-  void drawSky(PassContext& pc);
+  // `glowTexture`: the targets hold the sky's wide glow (float colour).
+  bool init(bool glowTexture);
+  void drawSky(PassContext& pc, const FrameTargets& targets);
   void drawGround(PassContext& pc);
   void drawDecals(PassContext& pc);
   void drawMeshes(PassContext& pc);
@@ -39,7 +40,11 @@ class ScenePass {
  private:
   void drawMesh(PassContext& pc, const GpuMesh& mesh, const glm::mat4& model, const MaterialDraw& material,
                 const LightSet& lights);
-  Program sky_, ground_, mesh_;
+  bool buildSky(Program& program, bool texture, bool pixelGlow);
+  // sky_: without the glow target every halo per pixel, with it none; skyPixelGlow_ reads the
+  // target and draws narrow halos per pixel; skyGlow_ draws the wide ones into the target.
+  Program sky_, skyPixelGlow_, skyGlow_, ground_, mesh_;
+  bool glowTexture_ = false;
   GLuint emptyVao_ = 0;
 };
 

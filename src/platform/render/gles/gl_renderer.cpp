@@ -40,7 +40,7 @@ class GlRenderer final : public Renderer {
     }
     meshes_.init(options.dataDir);
     timePasses_ = options.timePasses;
-    const bool ok = scene_.init() && particles_.init() && post_.init() && ui_.init();
+    const bool ok = scene_.init(targets_.floatColor()) && particles_.init() && post_.init() && ui_.init();
     glGenBuffers(1, &frameUbo_);
     glBindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameUniforms), nullptr, GL_DYNAMIC_DRAW);
@@ -101,7 +101,7 @@ class GlRenderer final : public Renderer {
     // The ground first: the sky is then shaded only where no ground covers it.
     if (list.drawGround) scene_.drawGround(pc);
     lap("ground");
-    if (list.drawSky) scene_.drawSky(pc);
+    if (list.drawSky) scene_.drawSky(pc, targets_);
     lap("sky");
     scene_.drawDecals(pc);
     scene_.drawMeshes(pc);

@@ -79,6 +79,8 @@ bool FrameTargets::ensure(int width, int height) {
     w = std::max(1, w / 2);
     h = std::max(1, h / 2);
   }
+  // 8-bit colour cannot hold a faint halo without banding: there the sky draws every glow per pixel.
+  if (floatColor_) glow_ = makeColorTarget((width + kGlowCell - 1) / kGlowCell + 1, (height + kGlowCell - 1) / kGlowCell + 1, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return ok && checkErrors("creating render targets");
 }
@@ -90,6 +92,7 @@ void FrameTargets::release() {
     t = Target{};
   };
   drop(scene_);
+  drop(glow_);
   for (Target& t : down_) drop(t);
   down_.clear();
   if (sceneDepth_) glDeleteTextures(1, &sceneDepth_);

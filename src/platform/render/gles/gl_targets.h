@@ -1,7 +1,8 @@
 #pragma once
 // The offscreen targets of a frame, remade when the size changes: the HDR scene (RGBA16F
-// colour and a depth texture), a copy of the depth for soft particles, and the bloom chain
-// (halving levels, which the way back up blends onto).
+// colour and a depth texture), a copy of the depth for soft particles, the bloom chain
+// (halving levels, which the way back up blends onto) and, with float colour, the sky's wide
+// glow at one texel per kGlowCell pixels.
 #include <vector>
 
 #include "platform/render/gles/gl_api.h"
@@ -33,6 +34,10 @@ class FrameTargets {
   GLuint depthCopyFbo() const { return depthCopyFbo_; }
   GLuint depthCopy() const { return depthCopy_; }
   int bloomLevels() const { return static_cast<int>(down_.size()); }
+  // Texel i's centre stands at the scene's pixel coordinate kGlowCell * i, and the texels
+  // reach past the scene's far edges, so a pixel anywhere reads between four of them.
+  static constexpr int kGlowCell = 8;
+  const Target& glow() const { return glow_; }
   const Target& down(int i) const { return down_[i]; }
   bool floatColor() const { return floatColor_; }
 
@@ -44,7 +49,7 @@ class FrameTargets {
   GLenum colorFormat_ = GL_RGBA8;
   GLenum colorType_ = GL_UNSIGNED_BYTE;
   int width_ = 0, height_ = 0;
-  Target scene_;
+  Target scene_, glow_;
   GLuint sceneDepth_ = 0, depthCopyFbo_ = 0, depthCopy_ = 0;
   std::vector<Target> down_;
 };

@@ -26,42 +26,98 @@ ScenePass::~ScenePass() {
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
 }
 
-bool ScenePass::init() {
+namespace {
+
+std::string glowSource(bool texture, bool pixelGlow) {
+  using namespace shaders;
+  return std::string(kLighting) + "#define GLOW_CELL " + std::to_string(FrameTargets::kGlowCell) + "\n" +
+         (texture ? "#define GLOW_TEXTURE\n" : "") + (pixelGlow ? "#define PIXEL_GLOW\n" : "") + kAirGlow;
+}
+
+}  // namespace
+
+bool ScenePass::init(bool glowTexture) {
   using namespace shaders;
   const std::string common(kCommon);
-  bool ok = sky_.build("sky", common + kLighting + kSky + kSkyVs, common + kLighting + kSky + kSkyFs);
+  glowTexture_ = glowTexture;
+  // With the glow target every halo is usually wide: the sky then has no loop, which in llvmpipe
+  // costs as much as the rest of the sky even when it runs no turn. The sky that also draws
+  // narrow halos per pixel is made when a frame first needs it.
+  bool ok = buildSky(sky_, glowTexture, !glowTexture);
+  if (glowTexture) ok &= skyGlow_.build("sky glow", common + kSkyVs, common + glowSource(true, true) + kSkyGlowFs);
   ok &= ground_.build("ground", common + kLighting + kSky + kGroundVs, common + kLighting + kSky + kGroundFs);
   ok &= mesh_.build("mesh", common + kLighting + kSky + kMeshVs, common + kLighting + kSky + kMeshFs);
   glGenVertexArrays(1, &emptyVao_);
   return ok;
 }
 
-void ScenePass::drawSky(PassContext& pc) {
+bool ScenePass::buildSky(Program& program, bool texture, bool pixelGlow) {
+  using namespace shaders;
+  const std::string common(kCommon);
+  return program.build(pixelGlow ? "sky, glow per pixel" : "sky", common + kLighting + kSky + kSkyVs,
+                       common + glowSource(texture, pixelGlow) + kSky + kSkyFs);
+}
+
+void ScenePass::drawSky(PassContext& pc, const FrameTargets& targets) {
+  // The brightest lights anywhere in view glow in the air around them, in a halo whose radius
+  // is 0.15 of the light's reach as seen from the eye. A halo at least kWideGlow texels of the
+  // glow target wide is drawn there, the rest per pixel.
+  constexpr float kWideGlow = 8.0f;
+  const glm::vec3 eye(pc.frame.camPosTime);
+  const LightSet lights = selectLights(pc.list.lights, eye, pc.frame.horizonGlowFar.w, true);
+  const bool glowTexture = glowTexture_ && targets.glow().fbo != 0;
+  const float wideSpread = kWideGlow * FrameTargets::kGlowCell * pc.frame.lens.z;  // radians
+  struct Glow {
+    glm::vec4 dirs[kMaxLightsPerDraw], colors[kMaxLightsPerDraw];
+    int count = 0;
+    void add(const glm::vec3& dir, float sharpness, const glm::vec4& color) {
+      dirs[count] = glm::vec4(dir, sharpness);
+      colors[count++] = color;
+    }
+    void set(Program& program) const {
+      program.set("uGlowCount", count);
+      if (count == 0) return;
+      program.set4("uGlowDir", dirs, count);
+      program.set4("uGlowColor", colors, count);
+    }
+  } wide, narrow;
+  for (int i = 0; i < std::min(lights.total(), kMaxLightsPerDraw); ++i) {
+    const glm::vec3 toLight = glm::vec3(lights.positionRange[i]) - eye;
+    const float dist = std::max(glm::length(toLight), 1e-3f);
+    const float spread = std::max(0.15f * lights.positionRange[i].w / dist, 1e-6f);  // radians
+    (glowTexture && spread >= wideSpread ? wide : narrow)
+        .add(toLight / dist, 2.0f * 1.44269504f / (spread * spread), lights.color[i] * 0.006f);
+  }
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  if (glowTexture) {
+    const Target& g = targets.glow();
+    glDisable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glViewport(0, 0, g.width, g.height);
+    skyGlow_.use();
+    skyGlow_.set("uSceneSize", glm::vec2(targets.width(), targets.height()));
+    wide.set(skyGlow_);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    pc.stats.drawCalls += 1;
+    pc.stats.triangles += 1;
+    glBindFramebuffer(GL_FRAMEBUFFER, targets.scene().fbo);
+    glViewport(0, 0, targets.width(), targets.height());
+  }
   // At the far plane: it passes only where the depth is still clear.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  sky_.use();
-  // The brightest lights anywhere in view glow in the air around them, in a halo whose radius
-  // is 0.15 of the light's reach as seen from the eye.
-  const glm::vec3 eye(pc.frame.camPosTime);
-  const LightSet lights = selectLights(pc.list.lights, eye, pc.frame.horizonGlowFar.w, true);
-  glm::vec4 dirs[kMaxLightsPerDraw];
-  glm::vec4 colors[kMaxLightsPerDraw];
-  const int count = std::min(lights.total(), kMaxLightsPerDraw);
-  for (int i = 0; i < count; ++i) {
-    const glm::vec3 toLight = glm::vec3(lights.positionRange[i]) - eye;
-    const float dist = std::max(glm::length(toLight), 1e-3f);
-    const float spread = std::max(0.15f * lights.positionRange[i].w / dist, 1e-6f);  // radians
-    dirs[i] = glm::vec4(toLight / dist, 2.0f * 1.44269504f / (spread * spread));
-    colors[i] = lights.color[i] * 0.006f;
-  }
-  sky_.set("uGlowCount", count);
-  if (count > 0) {
-    sky_.set4("uGlowDir", dirs, count);
-    sky_.set4("uGlowColor", colors, count);
+  const bool pixelGlow = !glowTexture || narrow.count > 0;
+  if (glowTexture && pixelGlow && !skyPixelGlow_.id()) buildSky(skyPixelGlow_, true, true);
+  Program& sky = glowTexture && pixelGlow ? skyPixelGlow_ : sky_;
+  sky.use();
+  if (pixelGlow) narrow.set(sky);
+  if (glowTexture) {
+    bindTexture(0, targets.glow().color);
+    sky.set("uGlowWide", 0);
+    sky.set("uGlowSize", glm::vec2(targets.glow().width, targets.glow().height));
   }
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -11,7 +11,9 @@ extern const char* const kSky;       // sky colour for a direction; fog towards 
 
 // Scene programs (shaders_scene.cpp).
 extern const char* const kSkyVs;
+extern const char* const kAirGlow;  // halos of lights in the air, for kSkyFs and kSkyGlowFs
 extern const char* const kSkyFs;
+extern const char* const kSkyGlowFs;
 extern const char* const kGroundVs;
 extern const char* const kGroundFs;
 extern const char* const kMeshVs;

@@ -15,9 +15,32 @@ void main() {
 }
 )GLSL";
 
+// Shared by the sky and its wide glow.
+const char* const kAirGlow = R"GLSL(
+// Light of bursts and flashes scattered by the night air: a soft halo around each, as wide as
+// its reach looks from here. Per light, the direction from the eye and the halo's sharpness
+// are worked out once a frame (scene_pass.cpp): exp(-angle^2 / spread^2), with the squared
+// angle taken as 2 (1 - cos), is exp2((cos - 1) * w).
+#ifdef PIXEL_GLOW
+uniform vec4 uGlowDir[MAX_LIGHTS];    // xyz unit direction to the light, w 2 log2(e) / spread^2
+uniform vec4 uGlowColor[MAX_LIGHTS];  // rgb at the halo's centre, w unused
+uniform int uGlowCount;
+vec3 airGlow(vec3 d) {
+  vec3 glow = vec3(0.0);
+  for (int i = 0; i < uGlowCount; ++i)  // to the count: a loop of a fixed length is unrolled
+    glow += uGlowColor[i].rgb * exp2(min(dot(d, uGlowDir[i].xyz) - 1.0, 0.0) * uGlowDir[i].w);
+  return glow;
+}
+#endif
+)GLSL";
+
 const char* const kSkyFs = R"GLSL(
 in vec3 vRay;
 out vec4 oColor;
+#ifdef GLOW_TEXTURE
+uniform sampler2D uGlowWide;  // the wide halos, one texel per GLOW_CELL pixels (gl_targets.h)
+uniform vec2 uGlowSize;       // its size in texels
+#endif
 
 float hash12(vec2 p, float s) {
   vec3 p3 = fract(vec3(p.xyx) * 0.1031 + s * 0.0137);
@@ -58,25 +81,17 @@ float skylineNoise(float x, float period, float seed) {
   return mix(a, b, f * f * (3.0 - 2.0 * f));
 }
 
-// Light of bursts and flashes scattered by the night air: a soft halo around each, as wide as
-// its reach looks from here. Per light, the direction from the eye and the halo's sharpness
-// are worked out once a frame (scene_pass.cpp): exp(-angle^2 / spread^2), with the squared
-// angle taken as 2 (1 - cos), is exp2((cos - 1) * w).
-uniform vec4 uGlowDir[MAX_LIGHTS];    // xyz unit direction to the light, w 2 log2(e) / spread^2
-uniform vec4 uGlowColor[MAX_LIGHTS];  // rgb at the halo's centre, w unused
-uniform int uGlowCount;
-vec3 airGlow(vec3 d) {
-  vec3 glow = vec3(0.0);
-  for (int i = 0; i < uGlowCount; ++i)  // to the count: a loop of a fixed length is unrolled
-    glow += uGlowColor[i].rgb * exp2(min(dot(d, uGlowDir[i].xyz) - 1.0, 0.0) * uGlowDir[i].w);
-  return glow;
-}
-
 void main() {
   vec3 d = normalize(vRay);
   vec3 c = skyColor(d);
   c += stars(d) * uMoonDirStars.w * smoothstep(0.02, 0.3, d.y);
+#ifdef GLOW_TEXTURE
+  // A halo many texels wide is smooth enough to be read between them; narrower ones are drawn here.
+  c += texture(uGlowWide, (gl_FragCoord.xy / float(GLOW_CELL) + 0.5) / uGlowSize).rgb;
+#endif
+#ifdef PIXEL_GLOW
   c += airGlow(d);
+#endif
   // A low skyline of hills and trees far away: the land stands dark against the town glow.
   float turn = atan(d.x, d.z) / 6.2831853 + 0.5;
   float skyline = 0.006 + 0.016 * skylineNoise(turn * 9.0, 9.0, 1.0) + 0.006 * skylineNoise(turn * 70.0, 70.0, 2.0) +
@@ -84,6 +99,18 @@ void main() {
   float edge = smoothstep(skyline + uLens.z, skyline - uLens.z, d.y);
   c = mix(c, hazeColor(d) * 0.9, edge);
   oColor = vec4(c, 1.0);
+}
+)GLSL";
+
+// The wide halos at one texel per GLOW_CELL pixels of the scene: texel i's centre stands at the
+// scene's pixel coordinate GLOW_CELL * i, the same place on screen the sky reads it for.
+const char* const kSkyGlowFs = R"GLSL(
+out vec4 oColor;
+uniform vec2 uSceneSize;  // pixels
+void main() {
+  vec2 p = (gl_FragCoord.xy - 0.5) * float(GLOW_CELL) / uSceneSize * 2.0 - 1.0;
+  vec3 d = normalize(transpose(mat3(uView)) * vec3(p.x * uLens.x, p.y * uLens.y, -1.0));
+  oColor = vec4(airGlow(d), 1.0);
 }
 )GLSL";
 
