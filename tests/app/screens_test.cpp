@@ -194,6 +194,14 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
   EXPECT_TRUE(endsWith((*typed)["text"].get<std::string>(), "\xE2\x80\xA6")) << (*typed)["text"];
   EXPECT_TRUE(element(layouts.at("presets"), "Plates/Plate/Name"));
   EXPECT_TRUE(element(layouts.at("presets"), "Plates/Plate/Confirm"));
+  // The name on a plate, in the widest letters and cut to fit, stays clear of its delete control.
+  {
+    const nlohmann::json* plateName = element(layouts.at("presets"), "Plates/Plate/Name");
+    const nlohmann::json* remove = element(layouts.at("presets"), "Plates/Plate/Delete");
+    ASSERT_TRUE(plateName && remove && plateName->contains("textBox"));
+    EXPECT_FALSE(Box::of((*plateName)["textBox"]).overlaps(Box::of((*remove)["shown"])))
+        << "the name \"" << (*plateName)["text"].get<std::string>() << "\" runs under the delete control";
+  }
   // The strip marks the tile of the item just placed, and that tile alone.
   int marked = 0;
   for (const auto& e : layouts.at("show mode")["elements"])

@@ -19,10 +19,26 @@ std::string UiText::displayedText(const TextLayout& layout, float widthPixels) c
       return layout.wrap(text, widthPixels, fontSize, bold);
     case TextOverflow::Ellipsis:
       return layout.ellipsize(text, widthPixels, fontSize, bold);
+    case TextOverflow::KeepEnd:
+      return keepEnd(layout, widthPixels);
     case TextOverflow::Overflow:
       break;
   }
   return text;
+}
+
+std::string UiText::keepEnd(const TextLayout& layout, float widthPixels) const {
+  if (layout.measure(text, fontSize, bold).x <= widthPixels) return text;
+  static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  // Drops whole letters from the start until the rest fits after the ellipsis.
+  const std::string_view all(text);
+  for (size_t i = 0; i < all.size();) {
+    decodeUtf8(all, i);
+    std::string tail(kEllipsis);
+    tail += all.substr(i);
+    if (layout.measure(tail, fontSize, bold).x <= widthPixels) return tail;
+  }
+  return std::string(kEllipsis);
 }
 
 }  // namespace fw

@@ -13,6 +13,7 @@ enum class TextOverflow : uint8_t {
   Overflow = 0,  // runs past the edges
   Wrap = 1,      // breaks between words onto more lines
   Ellipsis = 2,  // is cut, with an ellipsis where it was cut
+  KeepEnd = 3,   // is cut at its start, with an ellipsis there: a field shows what was typed last
 };
 
 // A text label in its rectangle: centred vertically, aligned horizontally by `align`.
@@ -30,6 +31,9 @@ class UiText : public Component {
 
   // The text as drawn in a rectangle `widthPixels` wide, with `layout` at the label's scale.
   std::string displayedText(const TextLayout& layout, float widthPixels) const;
+
+ private:
+  std::string keepEnd(const TextLayout& layout, float widthPixels) const;
 };
 
 }  // namespace fw

@@ -119,6 +119,21 @@ TEST_F(UiShapes, LabelsWrapBetweenWordsOrCutWithAnEllipsisToTheirWidth) {
   EXPECT_EQ(text.ellipsize("\xD0\x96\xD0\x96\xD0\x96\xD0\x96", text.measure("\xD0\x96", 30.0f).x * 2.5f, 30.0f),
             "\xD0\x96\xE2\x80\xA6");  // cut between whole letters
 
+  // A text field's line cut at its start keeps what was typed last in view.
+  UiText& field = box("Field", nullptr, {100, 900}, {200, 60}).add<UiText>();
+  field.fontSize = 30.0f;
+  field.overflow = TextOverflow::KeepEnd;
+  field.text = line;
+  const std::string tail = field.displayedText(text, width);
+  EXPECT_LE(text.measure(tail, 30.0f).x, width);
+  EXPECT_EQ(tail.substr(0, 3), "\xE2\x80\xA6");
+  EXPECT_TRUE(line.ends_with(tail.substr(3))) << tail;
+  EXPECT_GT(tail.size(), 10u);
+  field.text = "Short";
+  EXPECT_EQ(field.displayedText(text, width), "Short");
+  field.text = "\xD0\x96\xD0\x96\xD0\x96\xD0\x96";
+  EXPECT_EQ(field.displayedText(text, text.measure("\xD0\x96", 30.0f).x * 2.5f), "\xE2\x80\xA6\xD0\x96");
+
   // Drawn, a wrapped label stays inside its rectangle.
   Node& label = box("Help", nullptr, {100, 500}, {200, 300});
   UiText& t = label.add<UiText>();
