@@ -123,6 +123,7 @@ struct ParticleWatch {
   int frame = 0;
   Worst top;  // any particle's top above the frame
   Worst air;  // a spark in the air off the frame, on any side
+  int mostSparks = 0;  // in the air at one look: a run with bursts must have seen some
   DrawList list;
 
   void look(World& world) {
@@ -152,6 +153,7 @@ struct ParticleWatch {
           sparkSpot = {c.x / w, 1.0f - c.y / h};
         }
       }
+    mostSparks = std::max(mostSparks, sparks);
     top.note(out, all, world.clock().time(), spot);
     air.note(sparksOut, sparks, world.clock().time(), sparkSpot);
   }
@@ -266,6 +268,7 @@ TEST(ItemFraming, ConstructedBatteryBurstsFitTheFrameWhicheverWayTheShellsCurve)
       scene.cw.runSeconds(12);
       expectEverythingInView(scene.cw.trace.entries, {itemAt}, float(shape.width) / float(shape.height));
       watch->expectInFrame();
+      EXPECT_GT(watch->mostSparks, 100);
     }
 }
 
@@ -282,6 +285,7 @@ TEST(DemoFraming, EveryBurstOfTheNightShowFitsTheFrame) {
     cw.world.addSystem([watch](World& w) { watch->look(w); });
     cw.runSeconds(20);
     watch->expectInFrame();
+    EXPECT_GT(watch->mostSparks, 100);
     const Camera* camera = activeCamera(cw.world);
     ASSERT_NE(camera, nullptr);
     const glm::vec2 size(float(shape.width), float(shape.height));
@@ -338,6 +342,7 @@ TEST(ShowFraming, BothViewsShowEveryCellAndItsBursts) {
       expectEverythingInView(scene.cw.trace.entries, cells, float(shape.width) / float(shape.height), from,
                              kShowBurstRadius);
       watch->expectInFrame();
+      EXPECT_GT(watch->mostSparks, 100);
     }
 }
 
