@@ -1,8 +1,8 @@
 // What every catalog item sounds like, recorded offline as a user would hear it: the menu places
 // the item with its camera framing, a tap lights it, the loopback device renders the sound.
 // Bursts and bangs are louder than launches, launches louder than fuses; a steady roar lasts as
-// long as its effect; a fuse hisses clearly over the night's ambience; nothing reaches full
-// scale; and the night is never dead silent, not even once the item is done.
+// long as its effect; a fuse and a lift-off stand clearly over the night's ambience; nothing
+// reaches full scale; and the night is never dead silent, not even once the item is done.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,6 +104,8 @@ TEST_P(ItemSound, BangsOverLaunchesOverFusesNoClippingNoSilence) {
   // before the frame that played it (a frame's sound is rendered over that frame).
   std::vector<double> fuses, launches, bangs;
   double fuseRms = -200.0;  // of the first fuse's first second, ambience and all
+  double launchRms = -200.0;  // of the first launch's first 0.35 s
+  std::string launchClip;
   for (const auto& e : cw.trace.of("sound")) {
     const double t = e["t"].get<double>() - GameWorld::kDt;
     switch (kindOf(e["clip"])) {
@@ -113,7 +115,14 @@ TEST_P(ItemSound, BangsOverLaunchesOverFusesNoClippingNoSilence) {
                           std::min(pcm.size(), size_t((t + 1.0) * kAudioSampleRate) * 2));
         fuses.push_back(peakIn(pcm, t, 1.0));
         break;
-      case Kind::Launch: launches.push_back(peakIn(pcm, t, 0.35)); break;
+      case Kind::Launch:
+        if (launches.empty()) {
+          launchRms = rmsIn(pcm, size_t(std::max(0.0, t) * kAudioSampleRate) * 2,
+                            std::min(pcm.size(), size_t((t + 0.35) * kAudioSampleRate) * 2));
+          launchClip = e["clip"].get<std::string>();
+        }
+        launches.push_back(peakIn(pcm, t, 0.35));
+        break;
       case Kind::Bang: bangs.push_back(peakIn(pcm, t, 0.6)); break;
       case Kind::Ambience: break;
     }
@@ -166,6 +175,11 @@ TEST_P(ItemSound, BangsOverLaunchesOverFusesNoClippingNoSilence) {
   // The night's ambience is the quietest stretch; a burning fuse stands clearly over it.
   if (item.fuse) {
     EXPECT_GE(fuseRms - quietest, 6.0) << "fuse " << fuseRms << " dBFS RMS over a night of " << quietest;
+  }
+  // So does a lift-off, heard from wherever the camera has gone by then; the sparkler's hiss
+  // lasts its whole run and is itself the quietest stretch.
+  if (item.launch && launchClip != "sparkler_hiss") {
+    EXPECT_GE(launchRms - quietest, 6.0) << launchClip << " " << launchRms << " dBFS RMS over a night of " << quietest;
   }
 }
 
