@@ -23,9 +23,9 @@ inline v4 load(const float* p) {
   return v;
 }
 inline void store(float* p, v4 v) { std::memcpy(p, &v, sizeof v); }
-// A store that goes around the caches (p 16-byte aligned), for output written once and read
-// only later, such as a frame's instances: no cache line is read first, and none of the
-// particle streams is evicted for it. streamFence() orders them before later stores.
+// A store that goes around the caches (p 16-byte aligned), for output written once, larger
+// than the cache, and read only later: no cache line is read first, and nothing else is
+// evicted for it. streamFence() orders such stores before later ones.
 inline void streamStore(float* p, v4 v) {
 #if defined(__SSE__)
   _mm_stream_ps(p, v);

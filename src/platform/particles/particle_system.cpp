@@ -542,20 +542,23 @@ struct StreamRead {
   simd::v4 operator()(int i) const { return simd::load(p + (i & mask)); }
 };
 
-// Instances are written around the caches: the frame's instances are far larger than a core's
-// cache, so keeping them there only pushed the particle streams out, and each line written
-// was first read in.
+// A batch far larger than a core's cache is written around the caches (Stream): it cannot stay
+// there until the renderer reads it, so caching it would only read every line in first and
+// push the particle streams out. Smaller batches are written through the cache.
+template <bool Stream>
 inline void storeInstance(ParticleInstance* dst, simd::v4 p, simd::v4 q, simd::v4 c, float frame) {
   float* o = reinterpret_cast<float*>(dst);
-  simd::streamStore(o, p);
-  simd::streamStore(o + 4, q);
-  simd::streamStore(o + 8, c);
-  simd::streamStore(o + 12, simd::v4{frame, 0.0f, 0.0f, 0.0f});
+  const simd::v4 f{frame, 0.0f, 0.0f, 0.0f};
+  if constexpr (Stream) {
+    simd::streamStore(o, p), simd::streamStore(o + 4, q), simd::streamStore(o + 8, c), simd::streamStore(o + 12, f);
+  } else {
+    simd::store(o, p), simd::store(o + 4, q), simd::store(o + 8, c), simd::store(o + 12, f);
+  }
 }
 
 }  // namespace
 
-template <bool Local, int Color, bool Size, bool Sheet>
+template <bool Stream, bool Local, int Color, bool Size, bool Sheet>
 void ParticleSystem::writeRange(ParticleInstance* out, const glm::mat4& w) const {
   using namespace simd;
   using PS = ParticleStorage;
@@ -619,17 +622,17 @@ void ParticleSystem::writeRange(ParticleInstance* out, const glm::mat4& w) const
       }
     }
     if (i + 4 <= n) {
-      storeInstance(out + i, p0, q0, c0, lane(FR, 0));
-      storeInstance(out + i + 1, p1, q1, c1, lane(FR, 1));
-      storeInstance(out + i + 2, p2, q2, c2, lane(FR, 2));
-      storeInstance(out + i + 3, p3, q3, c3, lane(FR, 3));
+      storeInstance<Stream>(out + i, p0, q0, c0, lane(FR, 0));
+      storeInstance<Stream>(out + i + 1, p1, q1, c1, lane(FR, 1));
+      storeInstance<Stream>(out + i + 2, p2, q2, c2, lane(FR, 2));
+      storeInstance<Stream>(out + i + 3, p3, q3, c3, lane(FR, 3));
     } else {  // the last, short step
-      storeInstance(out + i, p0, q0, c0, lane(FR, 0));
-      if (i + 1 < n) storeInstance(out + i + 1, p1, q1, c1, lane(FR, 1));
-      if (i + 2 < n) storeInstance(out + i + 2, p2, q2, c2, lane(FR, 2));
+      storeInstance<Stream>(out + i, p0, q0, c0, lane(FR, 0));
+      if (i + 1 < n) storeInstance<Stream>(out + i + 1, p1, q1, c1, lane(FR, 1));
+      if (i + 2 < n) storeInstance<Stream>(out + i + 2, p2, q2, c2, lane(FR, 2));
     }
   }
-  streamFence();
+  if constexpr (Stream) streamFence();
 }
 
 void ParticleSystem::writeInstances(ParticleBatch& batch, const glm::mat4& worldFromEmitter) const {
@@ -667,15 +670,19 @@ void ParticleSystem::writeInstances(ParticleBatch& batch, const glm::mat4& world
     }
   }
   using Writer = void (*)(const ParticleSystem&, ParticleInstance*, const glm::mat4&);
-  // Every module combination gets its own branch-free loop: [local][colour mode][size][sheet].
-#define FW_W(L, C)                                                                              \
-  &ParticleSystem::writeRangeOf<L, C, false, false>, &ParticleSystem::writeRangeOf<L, C, false, true>, \
-      &ParticleSystem::writeRangeOf<L, C, true, false>, &ParticleSystem::writeRangeOf<L, C, true, true>
-  static constexpr Writer kWriters[32] = {FW_W(false, 0), FW_W(false, 1), FW_W(false, 2), FW_W(false, 3),
-                                          FW_W(true, 0),  FW_W(true, 1),  FW_W(true, 2),  FW_W(true, 3)};
+  // Every module combination gets its own branch-free loop: [stream][local][colour mode][size][sheet].
+#define FW_W(S, L, C)                                                                                    \
+  &ParticleSystem::writeRangeOf<S, L, C, false, false>, &ParticleSystem::writeRangeOf<S, L, C, false, true>, \
+      &ParticleSystem::writeRangeOf<S, L, C, true, false>, &ParticleSystem::writeRangeOf<S, L, C, true, true>
+#define FW_WS(S) FW_W(S, false, 0), FW_W(S, false, 1), FW_W(S, false, 2), FW_W(S, false, 3), \
+                 FW_W(S, true, 0), FW_W(S, true, 1), FW_W(S, true, 2), FW_W(S, true, 3)
+  static constexpr Writer kWriters[64] = {FW_WS(false), FW_WS(true)};
+#undef FW_WS
 #undef FW_W
-  int index = (isLocal(config_) ? 16 : 0) | (color << 2) | (config_.sizeOverLifetime.enabled ? 2 : 0) |
-              (sheet.enabled ? 1 : 0);
+  constexpr size_t kStreamedBytes = size_t(1) << 20;  // about a core's second-level cache
+  const bool stream = n * sizeof(ParticleInstance) >= kStreamedBytes;
+  int index = (stream ? 32 : 0) | (isLocal(config_) ? 16 : 0) | (color << 2) |
+              (config_.sizeOverLifetime.enabled ? 2 : 0) | (sheet.enabled ? 1 : 0);
   kWriters[index](*this, batch.instances.data(), worldFromEmitter);
 }
 

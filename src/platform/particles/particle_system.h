@@ -157,11 +157,11 @@ class ParticleSystem {
   float currentSize(int i) const;
 
   enum ColorMode { kUniformColor, kUniformColorTimesTable, kParticleColor, kParticleColorTimesTable };
-  template <bool Local, int Color, bool Size, bool Sheet>
+  template <bool Stream, bool Local, int Color, bool Size, bool Sheet>
   void writeRange(ParticleInstance* out, const glm::mat4& worldFromEmitter) const;
-  template <bool Local, int Color, bool Size, bool Sheet>
+  template <bool Stream, bool Local, int Color, bool Size, bool Sheet>
   static void writeRangeOf(const ParticleSystem& s, ParticleInstance* out, const glm::mat4& w) {
-    s.writeRange<Local, Color, Size, Sheet>(out, w);
+    s.writeRange<Stream, Local, Color, Size, Sheet>(out, w);
   }
 
   ParticleConfig config_;
