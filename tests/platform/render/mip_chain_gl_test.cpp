@@ -1,6 +1,7 @@
 // Mip levels made on the CPU stand in for the ones the driver made with glGenerateMipmap, so
 // they must be the same pictures: every level of real generated textures, square and not, read
-// back from the driver's own chain, within one step of 8-bit rounding.
+// back from the driver's own chain, within one step of 8-bit rounding. And the single-channel
+// copies of a texture's alpha hold its alpha level by level, whichever is asked for first.
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/render/gles/gl_textures.h"
 #include "platform/render/mip_chain.h"
 #include "platform/render/texture_gen.h"
 #include "test_scene.h"
@@ -73,6 +75,34 @@ TEST(MipChainGl, LevelsMatchTheDriversOwnMipmaps) {
       }
       EXPECT_LE(largest, 1) << mine.width << " x " << mine.height << ", " << off << " of " << mine.rgba.size() << " off";
     }
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(MipChainGl, AlphaCopiesHoldTheTexturesAlphaAtEveryLevel) {
+  std::string error;
+  auto context = test::makeHeadlessContext(16, 16, &error);
+  ASSERT_TRUE(context) << error;
+  const MipChain chain = makeMipChain(generateTexture("ground"), true);
+  ASSERT_GT(chain.levels.size(), 6u);
+  auto expectAlpha = [&](GLuint texture, int level, size_t chainLevel) {
+    const Image& want = chain.levels[chainLevel];
+    const Image got = readLevel(texture, level, want.width, want.height);
+    ASSERT_FALSE(got.empty()) << "level " << level << " cannot be read back";
+    size_t off = 0;
+    for (size_t p = 0; p < size_t(want.width) * want.height; ++p) off += got.rgba[p * 4] != want.rgba[p * 4 + 3];
+    EXPECT_EQ(off, 0u) << "level " << level << " of the copy, " << want.width << " x " << want.height;
+  };
+  for (bool textureFirst : {false, true}) {
+    SCOPED_TRACE(textureFirst ? "texture made first" : "alpha asked for first");
+    gl::TextureCache cache;
+    if (textureFirst) cache.get("ground");
+    const gl::TextureInfo& all = cache.alpha("ground");
+    for (size_t level = 0; level < chain.levels.size(); ++level) expectAlpha(all.id, int(level), level);
+    const gl::TextureInfo& one = cache.alpha("ground", 5);
+    EXPECT_EQ(one.width, chain.levels[5].width);
+    expectAlpha(one.id, 0, 5);
+    EXPECT_EQ(cache.alpha("ground").id, all.id) << "made once";
   }
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

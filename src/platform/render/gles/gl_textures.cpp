@@ -71,6 +71,54 @@ TextureInfo TextureCache::upload(const MipChain& chain, bool srgb, bool repeat, 
   return info;
 }
 
+std::string TextureCache::alphaKey(const std::string& name, int level) {
+  return name + "#alpha" + (level < 0 ? std::string() : std::to_string(level));
+}
+
+TextureInfo TextureCache::uploadAlpha(const MipChain& chain, int level) {
+  TextureInfo info;
+  const int last = int(chain.levels.size()) - 1;
+  const int first = level < 0 ? 0 : std::min(level, last);
+  const int end = level < 0 ? last : first;
+  useScratchUnit();
+  glGenTextures(1, &info.id);
+  glBindTexture(GL_TEXTURE_2D, info.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  std::vector<uint8_t> alpha;
+  for (int i = first; i <= end; ++i) {
+    const Image& image = chain.levels[size_t(i)];
+    alpha.resize(size_t(image.width) * size_t(image.height));
+    for (size_t p = 0; p < alpha.size(); ++p) alpha[p] = image.rgba[p * 4 + 3];
+    glTexImage2D(GL_TEXTURE_2D, i - first, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, end > first ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, end - first);
+  info.width = chain.levels[size_t(first)].width;
+  info.height = chain.levels[size_t(first)].height;
+  return info;
+}
+
+const TextureInfo& TextureCache::alpha(const std::string& name, int level) {
+  const std::string key = alphaKey(name, level);
+  auto it = textures_.find(key);
+  if (it != textures_.end()) return it->second;
+  if (textures_.find(name) == textures_.end()) {
+    // Made with the texture, from the same chain.
+    alphaWanted_[name].push_back(level);
+    get(name);
+    it = textures_.find(key);
+    if (it != textures_.end()) return it->second;
+  }
+  // The texture was made before its alpha was asked for (or is not a generated one): make the
+  // chain again.
+  const MipChain chain = makeMipChain(generateTexture(name), true);
+  const TextureInfo info = chain.empty() ? get("") : uploadAlpha(chain, level);
+  return textures_.emplace(key, info).first->second;
+}
+
 TextureInfo TextureCache::make(const std::string& name) {
   if (name.empty()) return upload(MipChain{{generateTexture("white")}}, false, true, true);
   if (name == "font") {
@@ -106,6 +154,8 @@ TextureInfo TextureCache::make(const std::string& name) {
     const MipChain chain = made ? std::move(*made) : makeMipChain(generateTexture(name), true);
     if (!chain.empty()) {
       const bool shape = clampsAtEdge(name);
+      if (auto wanted = alphaWanted_.find(name); wanted != alphaWanted_.end())
+        for (int level : wanted->second) textures_.emplace(alphaKey(name, level), uploadAlpha(chain, level));
       TextureInfo info = upload(chain, true, !shape, false);
       if (shape) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, lastShapeLevel(name, chain.base()));
       return info;

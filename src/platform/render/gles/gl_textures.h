@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/render/gles/gl_api.h"
 #include "platform/render/image.h"
@@ -35,17 +36,24 @@ class TextureCache {
 
   // Empty name gives plain white.
   const TextureInfo& get(const std::string& name);
+  // The alpha channel of generated texture `name` (a height, say) as a single-channel texture,
+  // which a software rasteriser samples for much less than four channels: with the whole mip
+  // chain, or with `level` alone (filtered, no chain: that level read at its own size).
+  const TextureInfo& alpha(const std::string& name, int level = -1);
 
  private:
   // Mipmapped when the chain has levels below its base.
   TextureInfo upload(const MipChain& chain, bool srgb, bool repeat, bool nearest);
   TextureInfo make(const std::string& name);
+  TextureInfo uploadAlpha(const MipChain& chain, int level);
+  static std::string alphaKey(const std::string& name, int level);
 
   std::string dataDir_ = "data";
   float anisotropy_ = 0.0f;
   std::shared_ptr<PreparedTextures> prepared_;
   std::unordered_map<std::string, TextureInfo> textures_;
   std::unordered_set<std::string> warned_;
+  std::unordered_map<std::string, std::vector<int>> alphaWanted_;  // levels by texture name
 };
 
 }  // namespace fw::gl

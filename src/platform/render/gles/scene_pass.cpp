@@ -9,6 +9,12 @@
 #include "platform/render/gles/shader_sources.h"
 
 namespace fw::gl {
+namespace {
+
+// The ground's mip level whose heights lay the wide patches of lusher and thinner grass.
+constexpr int kGroundPatchLevel = 5;
+
+}  // namespace
 
 void setLights(Program& program, const LightSet& lights) {
   program.set4("uLightPos", lights.positionRange, kMaxLightsPerDraw);
@@ -140,8 +146,13 @@ void ScenePass::drawGround(PassContext& pc) {
   // Lights are ranked for the ground around the point below the eye, where a flash shows.
   const float radius = std::max(50.0f, std::fabs(cam.y) * 4.0f);
   setLights(ground_, selectLights(pc.list.lights, glm::vec3(cam.x, 0.0f, cam.z), radius, true));
+  // Heights and the patch level are read from single-channel copies of the alpha: cheaper to sample.
   bindTexture(0, pc.textures.get("ground").id);
   ground_.set("uGround", 0);
+  bindTexture(1, pc.textures.alpha("ground").id);
+  ground_.set("uHeight", 1);
+  bindTexture(2, pc.textures.alpha("ground", kGroundPatchLevel).id);
+  ground_.set("uPatches", 2);
   const GpuMesh& plane = pc.meshes.get(MeshRef{MeshKind::Plane, {}});
   glBindVertexArray(plane.vao);
   glDrawElements(GL_TRIANGLES, plane.indexCount, GL_UNSIGNED_INT, nullptr);

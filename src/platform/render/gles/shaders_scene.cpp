@@ -129,25 +129,27 @@ void main() {
 const char* const kGroundFs = R"GLSL(
 in vec3 vWorld;
 out vec4 oColor;
-uniform sampler2D uGround;  // rgb grass and soil, a = height
+uniform sampler2D uGround;   // rgb grass and soil, a = height
+uniform sampler2D uHeight;   // its height alone, with the same mip chain
+uniform sampler2D uPatches;  // its height at one small mip level, alone
 
 void main() {
   vec2 p = vWorld.xz;
   // Two scales of the same tile, turned against each other, hide the repeat (the larger one
-  // blurred, for its colour); a third, read from a small mip level only, lays wide patches of
-  // lusher and thinner grass over the field.
+  // blurred, for its colour); a third, read from a small mip level only (kGroundPatchLevel in
+  // scene_pass.cpp), lays wide patches of lusher and thinner grass over the field.
   vec2 uvA = p * 0.35;
   vec2 uvB = mat2(0.8, -0.6, 0.6, 0.8) * p * 0.061 + 0.37;
   vec2 uvC = mat2(0.6, 0.8, -0.8, 0.6) * p * 0.011 + 0.71;
   vec4 a = texture(uGround, uvA);
   vec4 b = texture(uGround, uvB, 3.0);  // its colour only, not its magnified blades
-  float patches = textureLod(uGround, uvC, 5.0).a;
+  float patches = texture(uPatches, uvC).r;
   vec3 albedo = mix(a.rgb, b.rgb, 0.35) * (0.7 + 0.6 * patches);
   // Bump from the height channel, so a flash close to the ground shows the blades. The step
   // widens with the texture's footprint, so far grass does not shimmer into noise.
   float e = max(1.0 / 512.0, length(fwidth(uvA)) * 0.5);
-  float hx = texture(uGround, uvA + vec2(e, 0.0)).a;
-  float hz = texture(uGround, uvA + vec2(0.0, e)).a;
+  float hx = texture(uHeight, uvA + vec2(e, 0.0)).r;
+  float hz = texture(uHeight, uvA + vec2(0.0, e)).r;
   float bump = 2.0 / (1.0 + e * 512.0);
   vec3 N = normalize(vec3((a.a - hx) * bump, 1.0, (a.a - hz) * bump));
   vec3 V = normalize(uCamPosTime.xyz - vWorld);
