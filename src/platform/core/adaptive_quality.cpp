@@ -6,10 +6,11 @@
 namespace fw {
 namespace {
 
-// Particle budget falls first (to its floor), then the resolution, then bloom.
+// Particle budget falls first (to its floor), then the resolution, then bloom; each level saves
+// a similar share of a heavy frame's time (bench/quality_levels.sh).
 constexpr QualityKnobs kLevelKnobs[AdaptiveQuality::kLevels] = {
-    {1.0f, 1.0f, 1.0f},   {0.7f, 1.0f, 1.0f},  {0.45f, 1.0f, 1.0f},
-    {0.45f, 0.8f, 1.0f}, {0.45f, 0.65f, 1.0f}, {0.45f, 0.65f, 0.0f},
+    {1.0f, 1.0f, 1.0f},   {0.75f, 1.0f, 1.0f},  {0.45f, 1.0f, 1.0f},
+    {0.45f, 0.85f, 1.0f}, {0.45f, 0.7f, 1.0f}, {0.45f, 0.7f, 0.0f},
 };
 // A hitch (a scene load, the window being dragged) counts as this many target frames at most.
 constexpr double kLongestFrameInTargets = 4.0;

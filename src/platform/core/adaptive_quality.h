@@ -16,7 +16,7 @@
 namespace fw {
 
 struct QualityKnobs {
-  float particleBudget = 1.0f;  // share of particle births kept (the smallest sparks go first)
+  float particleBudget = 1.0f;  // share of particle births kept (small sparks and smoke go first)
   float renderScale = 1.0f;     // scene resolution relative to the screen
   float bloom = 1.0f;           // bloom strength relative to full
   bool operator==(const QualityKnobs&) const = default;

@@ -80,12 +80,19 @@ void scheduleEmission(const ParticleConfig::EmissionModule& e, float duration, b
   }
 }
 
-float keptShareOfBirths(float budget, float startSize) {
+float keptShareOfBirths(float budget, const ParticleConfig& config) {
   if (budget >= 1.0f) return 1.0f;
-  // Rank by size on a log scale: a 3 cm spark ranks 0, a 1 m star or puff of smoke 1.
-  constexpr float kSmall = 0.03f, kLarge = 1.0f;
+  // Additive sprites rank by size on a log scale: a 3 cm spark ranks 0, a 1 m star 1. An
+  // alpha-blended one costs many times a spark's drawing time (on a software rasteriser smoke
+  // took a quarter of all the particles' time, from 2% of them), so it ranks near the sparks;
+  // not quite at them, so that a shell's smoke still reads as a cloud at the budget's floor.
+  constexpr float kSmall = 0.03f, kLarge = 1.0f, kAlphaBlendedRank = 0.25f;
+  const auto& m = config.main;
+  const float startSize = m.startSize.evaluate(0.5f, 0.5f) * m.startSizeMultiplier;
   const float rank =
-      std::clamp(std::log(std::max(startSize, 1e-6f) / kSmall) / std::log(kLarge / kSmall), 0.0f, 1.0f);
+      config.renderer.blend == BlendMode::Alpha
+          ? kAlphaBlendedRank
+          : std::clamp(std::log(std::max(startSize, 1e-6f) / kSmall) / std::log(kLarge / kSmall), 0.0f, 1.0f);
   // Over all ranks the cut averages the budget's; a trickle is always left.
   constexpr float kLeast = 0.05f;
   return std::clamp(1.0f - (1.0f - budget) * (1.5f - rank), kLeast, 1.0f);

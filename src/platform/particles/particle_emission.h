@@ -26,10 +26,12 @@ void scheduleEmission(const ParticleConfig::EmissionModule& emission, float dura
                       double t1, float& accum, ParticleRng& rng, std::vector<EmitEvent>& out, int64_t room,
                       float share = 1.0f);
 
-// The share of its births an emitter keeps under a particle budget (1: all of them), by its
-// typical start size: emitters of small sparks give up the most, large stars and smoke the
-// least, so that a thinned burst keeps its shape.
-float keptShareOfBirths(float budget, float startSize);
+// The share of its births an emitter keeps under a particle budget (1: all of them). What costs
+// the most to draw for what it adds to the picture goes first: small sparks (many of them make
+// one trail or spray) by their typical start size, and alpha-blended sprites (smoke), each a
+// large sorted, blended, lit quad that lingers for seconds, nearly as much as the smallest.
+// Large additive stars give up the least, so that a thinned burst keeps its shape.
+float keptShareOfBirths(float budget, const ParticleConfig& config);
 
 struct ShapeSample {
   glm::vec3 position;   // in the shape's frame

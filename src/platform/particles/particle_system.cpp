@@ -113,8 +113,7 @@ void ParticleSystem::syncSubEmitters() {
 void ParticleSystem::setEmissionBudget(float budget) {
   if (budget == budget_) return;
   budget_ = budget;
-  const auto& m = config_.main;
-  kept_ = keptShareOfBirths(budget, m.startSize.evaluate(0.5f, 0.5f) * m.startSizeMultiplier);
+  kept_ = keptShareOfBirths(budget, config_);
   for (auto& sub : subs_) sub->setEmissionBudget(budget);
 }
 

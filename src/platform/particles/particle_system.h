@@ -73,7 +73,7 @@ class ParticleSystem {
   void setConfig(ParticleConfig c) { config() = std::move(c); }
 
   // Thins births under a frame budget: `budget` (0, 1] is the share kept overall, taken mostly
-  // from the systems of small particles (keptShareOfBirths); it reaches the sub-emitters.
+  // from the systems of small sparks and of smoke (keptShareOfBirths); it reaches the sub-emitters.
   // Live particles are untouched, so a change shows only as later bursts grow sparser.
   void setEmissionBudget(float budget);
   float emissionBudget() const { return budget_; }

@@ -1,5 +1,5 @@
-// Thinning births under a frame budget: nothing changes at a full budget, small sparks give
-// up more than large stars, a lone particle is never dropped, and sub-emitters follow.
+// Thinning births under a frame budget: nothing changes at a full budget, small sparks and smoke
+// give up more than large stars, a lone particle is never dropped, and sub-emitters follow.
 #include <gtest/gtest.h>
 
 #include "particle_test_util.h"
@@ -86,17 +86,48 @@ TEST(ParticleBudget, SmallSparksGiveUpMoreThanLargeStars) {
   }
 }
 
-TEST(ParticleBudget, SharesKeptBySize) {
+TEST(ParticleBudget, SharesKeptBySizeAndBlend) {
   struct Case {
-    float budget, size, kept;
+    float budget, size;
+    BlendMode blend;
+    float kept;
   };
+  constexpr BlendMode add = BlendMode::Additive, alpha = BlendMode::Alpha;
   const Case cases[] = {
-      {1.0f, 0.001f, 1.0f},  {1.0f, 5.0f, 1.0f},       // a full budget keeps everything
-      {0.45f, 0.03f, 0.175f}, {0.45f, 1.0f, 0.725f},   // the smallest and the largest rank
-      {0.45f, 0.01f, 0.175f}, {0.45f, 4.0f, 0.725f},   // ranks stop at both ends
-      {0.0f, 0.01f, 0.05f},                             // a trickle is left
+      {1.0f, 0.001f, add, 1.0f},   {1.0f, 5.0f, alpha, 1.0f},     // a full budget keeps everything
+      {0.45f, 0.03f, add, 0.175f}, {0.45f, 1.0f, add, 0.725f},    // the smallest and the largest rank
+      {0.45f, 0.01f, add, 0.175f}, {0.45f, 4.0f, add, 0.725f},    // ranks stop at both ends
+      {0.45f, 3.0f, alpha, 0.3125f}, {0.45f, 0.1f, alpha, 0.3125f},  // smoke of any size, near the sparks
+      {0.75f, 3.0f, alpha, 0.6875f},
+      {0.0f, 0.01f, add, 0.05f},   {0.0f, 3.0f, alpha, 0.05f},    // a trickle is left
   };
-  for (const Case& c : cases) EXPECT_NEAR(keptShareOfBirths(c.budget, c.size), c.kept, 1e-5f) << c.budget << " " << c.size;
+  for (const Case& c : cases) {
+    ParticleConfig config = quietConfig();
+    config.main.startSize = MinMaxCurve::constant(c.size);
+    config.renderer.blend = c.blend;
+    EXPECT_NEAR(keptShareOfBirths(c.budget, config), c.kept, 1e-5f) << c.budget << " " << c.size << " " << int(c.blend);
+  }
+}
+
+// Smoke costs many times what a star of its size does to draw, so under a budget it thins
+// nearly as much as the smallest sparks while large stars keep the burst's shape.
+TEST(ParticleBudget, SmokeGivesUpMoreThanAStarOfItsSize) {
+  auto birthsOf = [](BlendMode blend, float size) {
+    ParticleConfig c = quietConfig();
+    c.main.startSize = MinMaxCurve::constant(size);
+    c.main.startLifetime = MinMaxCurve::constant(100.0f);
+    c.emission.bursts.push_back(burst(0.0f, 200));
+    c.renderer.blend = blend;
+    ParticleSystem ps(c, 7);
+    ps.setEmissionBudget(0.45f);
+    ps.play();
+    test::run(ps, 0.2f, 1.0f / 60.0f);
+    return ps.liveCount();
+  };
+  const int smoke = birthsOf(BlendMode::Alpha, 1.0f), star = birthsOf(BlendMode::Additive, 1.0f),
+            spark = birthsOf(BlendMode::Additive, 0.03f);
+  EXPECT_LT(smoke, star / 2);
+  EXPECT_GT(smoke, spark);
 }
 
 TEST(ParticleBudget, ALoneParticleIsNeverDropped) {
