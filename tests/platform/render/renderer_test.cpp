@@ -206,6 +206,51 @@ TEST_F(RendererTest, AdditiveSparksAllShowWhereverTheyFall) {
     }
 }
 
+// A sprite fades where a surface lies just behind it, the ground or a mesh, however few of
+// the frame's sprites come near one: against the same sprite with no soft edge, it is darker.
+TEST_F(RendererTest, SpritesFadeJustInFrontOfTheGroundAndOfMeshes) {
+  struct Case {
+    const char* surface;
+    bool ground;
+  };
+  for (const Case c : {Case{"ground", true}, Case{"mesh", false}}) {
+    SCOPED_TRACE(c.surface);
+    auto scene = [&](float soft) {
+      DrawList list;
+      list.drawSky = false;
+      list.drawGround = c.ground;
+      // From above onto the ground, so that it lies close behind the whole sprite.
+      list.camera = CameraDraw::lookAt(c.ground ? glm::vec3(0, 8, -6) : glm::vec3(0, 0.3f, -10), {0, 0.3f, 0});
+      if (!c.ground) {
+        MeshDraw box;  // its face half a unit behind the sprite
+        box.mesh.kind = MeshKind::Box;
+        box.model = glm::scale(glm::translate(glm::mat4(1.0f), {0, 0, 1.5f}), glm::vec3(3.0f, 3.0f, 2.0f));
+        list.meshes.push_back(box);
+      }
+      ParticleBatch far;  // a sprite far from both, drawn with the near one
+      far.texture.name = "soft_dot";
+      far.softDistance = soft;
+      ParticleInstance p{};
+      p.position = {0, 40, 60};
+      p.size = 1.0f;
+      p.color = {1, 1, 1, 1};
+      far.instances.push_back(p);
+      list.particles.push_back(far);
+      ParticleBatch near = far;
+      near.instances[0].position = {0, 0.3f, 0};
+      near.instances[0].size = 2.0f;
+      near.instances[0].color = {3, 3, 3, 1};
+      list.particles.push_back(near);
+      return draw(list);
+    };
+    const Image soft = scene(8.0f), hard = scene(0.0f);
+    const float softLuma = meanLuma(soft, kW / 2 - 4, kH / 2 - 4, kW / 2 + 4, kH / 2 + 4);
+    const float hardLuma = meanLuma(hard, kW / 2 - 4, kH / 2 - 4, kW / 2 + 4, kH / 2 + 4);
+    EXPECT_GT(hardLuma, 40.0f);
+    EXPECT_LT(softLuma, hardLuma * 0.8f) << "soft " << softLuma << ", hard " << hardLuma;
+  }
+}
+
 // A higher material slot draws over the body through its picture's alpha: clear, the body
 // shows as it is; shifted onto its mark, the mark covers it.
 TEST_F(RendererTest, OverlaySlotsShowOverTheBodyThroughTheirAlpha) {

@@ -68,6 +68,7 @@ class ParticlePass {
   // lights fit one table; its instances are those of pieces_[firstPiece, endPiece).
   struct Draw {
     const ParticleBatch* state;
+    float soft;  // the batches' soft distance, or 0 where it changes none of them
     size_t first, count;
     size_t firstPiece, endPiece;
     int table;  // into tables_, lit draws only
@@ -76,13 +77,18 @@ class ParticlePass {
 
   // Whether every sprite of an additive batch fits the largest point the driver draws.
   bool fitsPoints(const ParticleBatch& b, const FrameUniforms& frame) const;
+  // The depth over which batch b fades into the scene, or 0 where no scene surface comes near
+  // enough to any of its sprites for the fade to change a fragment.
+  float softDistance(const ParticleBatch& b, const PassContext& pc) const;
   // Groups the frame's batches into draws_ and pieces_.
   void plan(const PassContext& pc);
   // Writes every draw's instances into the instance buffer; false (logged) when it cannot.
   bool upload(const PassContext& pc);
   void writeByCell(const Draw& d, const PassContext& pc, ParticleInstance* out);
 
-  Program program_, pointProgram_;
+  // By [drawn as points][reads the scene's depth for soft edges]: a software rasteriser runs
+  // a branch on a uniform whichever way it goes, so the depth read is left out of the program.
+  Program programs_[2][2];
   GLuint vao_ = 0, pointVao_ = 0, cornerVbo_ = 0, instanceVbo_ = 0;
   float largestPoint_ = 1.0f;  // pixels
   size_t capacity_ = 0;  // instances the buffer holds
@@ -94,7 +100,9 @@ class ParticlePass {
   };
   std::vector<Entry> additive_, alpha_;
   std::vector<std::pair<float, uint32_t>> order_;
-  std::vector<const ParticleBatch*> states_;  // the distinct additive states of a frame
+  std::vector<size_t> states_;                // a batch of each distinct additive state of a frame
+  std::vector<float> soft_;                   // per batch, softDistance()
+  std::vector<glm::vec4> meshSpheres_;        // the frame's meshes' world bounds: centre, radius
   std::vector<Piece> pieces_;
   std::vector<Draw> draws_;
   std::vector<uint32_t> cellOf_, cellStart_;  // an additive draw's instances by screen cell

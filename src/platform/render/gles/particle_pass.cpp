@@ -2,7 +2,8 @@
 // them, so those that share a state draw at once, their sprites by screen cell), then alpha
 // batches farthest first, each with its own particles sorted back to front (neighbours that
 // share a state draw at once). Depth test on, depth write off; soft edges where particles meet
-// the scene. The instances are written straight into the mapped instance buffer.
+// the scene (a draw whose sprites come near no surface goes without the depth read). The
+// instances are written straight into the mapped instance buffer.
 //
 // Additive camera-facing batches whose sprites all fit the driver's largest point are drawn as
 // points, one vertex per particle: the same squares, for a fraction of the vertex work (and a
@@ -31,9 +32,13 @@ bool ParticlePass::init() {
   const std::string lightTable = "#define PARTICLE_LIGHTS " + std::to_string(kParticleLightTable) +
                                  "\n#define PARTICLE_LIGHT_LISTS " + std::to_string(kParticleLightLists) + "\n";
   const std::string vs = lightTable + kLighting + kSky + kParticleVs;
-  const bool ok = program_.build("particles", common + vs, common + kParticleFs) &&
-                  pointProgram_.build("particle points", common + "#define POINTS\n" + vs,
-                                      common + "#define POINTS\n" + kParticleFs);
+  bool ok = true;
+  for (int points = 0; points < 2; ++points)
+    for (int soft = 0; soft < 2; ++soft) {
+      const std::string defines = std::string(points ? "#define POINTS\n" : "") + (soft ? "#define SOFT\n" : "");
+      const std::string name = std::string(points ? "particle points" : "particles") + (soft ? ", soft" : "");
+      ok = ok && programs_[points][soft].build(name, common + defines + vs, common + defines + kParticleFs);
+    }
   GLfloat pointRange[2] = {1.0f, 1.0f};
   glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointRange);
   largestPoint_ = pointRange[1];
@@ -91,14 +96,61 @@ bool ParticlePass::fitsPoints(const ParticleBatch& b, const FrameUniforms& f) co
   return true;
 }
 
+// A fragment of a sprite lies on the sprite, within its reach of the particle; the fade counts
+// only for a scene surface less than the soft distance deeper along the fragment's ray, which is
+// then within that distance over the cosine of the ray's angle off the view axis. Where neither
+// the ground nor any mesh's bounds come within both distances of any particle (nor the far
+// plane), every fragment the depth test keeps fades by exactly 1.
+float ParticlePass::softDistance(const ParticleBatch& b, const PassContext& pc) const {
+  const float soft = b.softDistance;
+  if (soft <= 0.0f) return 0.0f;
+  const FrameUniforms& f = pc.frame;
+  constexpr float kLeastPixels = 2.5f;  // the shader's least sprite width
+  const float near = f.ambientGroundNear.w, far = f.horizonGlowFar.w;
+  const float reachPerSpeed = b.mode == BillboardMode::Stretched ? std::max(0.0f, b.lengthScale) * 0.05f : 0.0f;
+  const float alongRay = soft * std::sqrt(1.0f + f.lens.x * f.lens.x + f.lens.y * f.lens.y);
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  float lowest = 1e30f, deepest = 0.0f;
+  for (const ParticleInstance& p : b.instances) {
+    const float depth = std::max(viewDepth(f.view, p.position), near);
+    const float shown = std::max(p.size, kLeastPixels * depth * f.lens.z);
+    // A streak trails its head by its length; a square reaches half its diagonal.
+    const float reach = reachPerSpeed > 0.0f ? 2.0f * shown + glm::length(p.velocity) * reachPerSpeed : shown;
+    // Plus what a 24-bit depth buffer can be off by at this depth, in depth.
+    const float slack = 2.0f * depth * depth / (near * 16777216.0f);
+    const float r = reach + (alongRay + slack) * 1.01f;
+    lo = glm::min(lo, p.position - r);
+    hi = glm::max(hi, p.position + r);
+    lowest = std::min(lowest, p.position.y - r);
+    deepest = std::max(deepest, depth + r);
+  }
+  if ((pc.list.drawGround && lowest <= 0.0f) || deepest >= 0.99f * far) return soft;
+  for (const glm::vec4& s : meshSpheres_) {
+    const glm::vec3 c(s);
+    if (glm::length(glm::clamp(c, lo, hi) - c) <= s.w) return soft;
+  }
+  return 0.0f;
+}
+
 void ParticlePass::plan(const PassContext& pc) {
   const auto& batches = pc.list.particles;
   draws_.clear();
   pieces_.clear();
   tablesUsed_ = 0;
-  auto sameState = [](const ParticleBatch& a, const ParticleBatch& b) {
-    return a.blend == b.blend && a.softDistance == b.softDistance && (a.blend == BlendMode::Additive || a.lit == b.lit) &&
-           a.texture.name == b.texture.name;
+  meshSpheres_.clear();
+  for (const MeshDraw& m : pc.list.meshes) {
+    const GpuMesh& mesh = pc.meshes.get(m.mesh);
+    const glm::vec3 centre(m.model * glm::vec4(mesh.centre, 1.0f));
+    const float scale = std::max({glm::length(glm::vec3(m.model[0])), glm::length(glm::vec3(m.model[1])),
+                                  glm::length(glm::vec3(m.model[2]))});
+    meshSpheres_.push_back(glm::vec4(centre, mesh.radius * scale));
+  }
+  soft_.resize(batches.size());
+  for (size_t i = 0; i < batches.size(); ++i) soft_[i] = batches[i].instances.empty() ? 0.0f : softDistance(batches[i], pc);
+  auto sameState = [&](size_t a, size_t b) {
+    const ParticleBatch &x = batches[a], &y = batches[b];
+    return x.blend == y.blend && x.softDistance == y.softDistance && (x.blend == BlendMode::Additive || x.lit == y.lit) &&
+           x.texture.name == y.texture.name;
   };
   size_t placed = 0;  // instances in the draws so far
   // Batch `index` joins the last draw when the state is the same and, lit, its lights fit the
@@ -108,9 +160,12 @@ void ParticlePass::plan(const PassContext& pc) {
     int list = -1;
     if (!draws_.empty()) {
       Draw& last = draws_.back();
-      if (sameState(*last.state, b) && last.points == points) {
+      if (sameState(pieces_[last.firstPiece].batch, index) && last.points == points) {
         list = lights ? tables_[size_t(last.table)].add(*lights) : 0;
-        if (list >= 0) last.count += b.instances.size();
+        if (list >= 0) {
+          last.count += b.instances.size();
+          last.soft = std::max(last.soft, soft_[index]);
+        }
       }
     }
     if (list < 0) {
@@ -120,7 +175,7 @@ void ParticlePass::plan(const PassContext& pc) {
         table = int(tablesUsed_ - 1);
         tables_[size_t(table)].clear();
       }
-      draws_.push_back({&b, placed, b.instances.size(), pieces_.size(), pieces_.size(), table, points});
+      draws_.push_back({&b, soft_[index], placed, b.instances.size(), pieces_.size(), pieces_.size(), table, points});
       list = lights ? tables_[size_t(table)].add(*lights) : 0;
     }
     const float stretch = b.mode == BillboardMode::Stretched ? std::max(0.0f, b.lengthScale) : -1.0f;
@@ -138,11 +193,10 @@ void ParticlePass::plan(const PassContext& pc) {
     if (!batches[i].instances.empty() && batches[i].blend == BlendMode::Additive) additive_.push_back({i, 0.0f});
   states_.clear();
   for (auto& e : additive_) {
-    const ParticleBatch& b = batches[e.batch];
     size_t s = 0;
-    while (s < states_.size() && !sameState(*states_[s], b)) ++s;
-    if (s == states_.size()) states_.push_back(&b);
-    e.depth = float(2 * s + (fitsPoints(b, pc.frame) ? 1 : 0));
+    while (s < states_.size() && !sameState(states_[s], e.batch)) ++s;
+    if (s == states_.size()) states_.push_back(e.batch);
+    e.depth = float(2 * s + (fitsPoints(batches[e.batch], pc.frame) ? 1 : 0));
   }
   std::stable_sort(additive_.begin(), additive_.end(), [](const auto& a, const auto& b) { return a.depth < b.depth; });
   for (const auto& e : additive_) append(e.batch, nullptr, int(e.depth) % 2 == 1);
@@ -269,27 +323,29 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  for (Program* p : {&program_, &pointProgram_}) {
-    p->use();
-    p->set("uTexture", 0);
-    p->set("uSceneDepth", 1);
-  }
+  for (auto& kind : programs_)
+    for (Program& p : kind) {
+      p.use();
+      p.set("uTexture", 0);
+      p.set("uSceneDepth", 1);
+    }
   bindTexture(1, sceneDepth);
 
-  const Draw* previous = nullptr;
+  const Program* previous = nullptr;
   for (const Draw& d : draws_) {
     const ParticleBatch& b = *d.state;
-    Program& program = d.points ? pointProgram_ : program_;
-    if (!previous || previous->points != d.points) {
+    const bool soft = sceneDepth && d.soft > 0.0f;
+    Program& program = programs_[d.points][soft];
+    if (&program != previous) {
       program.use();
       glBindVertexArray(d.points ? pointVao_ : vao_);
     }
-    previous = &d;
+    previous = &program;
     const bool add = b.blend == BlendMode::Additive;
     if (add) glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
     else glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     program.set("uAdditive", add ? 1 : 0);
-    program.set("uSoftDistance", sceneDepth ? b.softDistance : 0.0f);
+    if (soft) program.set("uSoftDistance", d.soft);
     const bool lit = !add && b.lit;
     program.set("uLit", lit ? 1 : 0);
     if (lit) {

@@ -355,9 +355,11 @@ in float vDepth;
 #endif
 out vec4 oColor;
 uniform sampler2D uTexture;
-uniform sampler2D uSceneDepth;
-uniform float uSoftDistance;
 uniform int uAdditive;
+#ifdef SOFT
+uniform sampler2D uSceneDepth;
+uniform float uSoftDistance;  // > 0
+#endif
 void main() {
 #ifdef POINTS
   // The fragment's place from the point's centre (x right, y up) in quad widths, turned back.
@@ -372,10 +374,10 @@ void main() {
 #endif
   vec4 c = texture(uTexture, vUv) * vColor;
   float fade = clamp((vDepth - uAmbientGroundNear.w) * 2.0, 0.0, 1.0);  // no wall of sprite at the lens
-  if (uSoftDistance > 0.0) {
-    float scene = linearDepth(texelFetch(uSceneDepth, ivec2(gl_FragCoord.xy), 0).r);
-    fade *= clamp((scene - vDepth) / uSoftDistance, 0.0, 1.0);
-  }
+#ifdef SOFT
+  float scene = linearDepth(texelFetch(uSceneDepth, ivec2(gl_FragCoord.xy), 0).r);
+  fade *= clamp((scene - vDepth) / uSoftDistance, 0.0, 1.0);
+#endif
   float a = clamp(c.a, 0.0, 1.0) * fade;
   oColor = uAdditive == 1 ? vec4(c.rgb * a, 0.0) : vec4(c.rgb * a, a);
 }
