@@ -1,9 +1,11 @@
 // The web page's frame rate with and without clip capture, in headless Chromium at a phone's
-// size: each round opens the page without and with "?clip", lights a candle on its screen and
-// counts the page's frames over the seconds after, with the page's main-thread time per frame
-// (what decides the frame rate while other cores are free) and the processor time of the whole
-// browser per second (the recorders' encoding shows there). The rounds alternate so that a
-// machine's changing load falls on both alike. Prints each round and the medians.
+// size: each round opens the page without "?clip", with it (the page's own encoder), and with it
+// in a browser without WebCodecs (the browser's recorder on the canvas), lights a candle on its
+// screen and counts the page's frames over the seconds after, with the page's main-thread time
+// per frame (what decides the frame rate while other cores are free) and the processor time of
+// the whole browser per second and per frame (encoding and read-backs show there). The ways
+// alternate within each round so that a machine's changing load falls on all alike. Prints each
+// round and the medians.
 //   node bench/web_clip_fps.mjs [SITE_DIR] [ROUNDS] [SECONDS]   (defaults: build-web/site, 3, 10)
 import fs from "node:fs";
 import os from "node:os";
@@ -36,9 +38,10 @@ function browserCpuSeconds(rootPid) {
 }
 
 // One page in a browser of its own: the candle lit, then its frames counted.
-async function measure(query) {
+async function measure({ query, removed }) {
   const { browser, page, url, close, app } = await openBrowser(siteDir);
   try {
+    await page.evaluateOnNewDocument((names) => { for (const n of names) delete window[n]; }, removed);
     await app.open(url + query);
     await app.tapNode(ui.consentDone);
     await app.tapNode(ui.single);
@@ -68,16 +71,20 @@ async function measure(query) {
   }
 }
 
-const off = [], on = [];
+const ways = [
+  { name: "without clip capture", query: "", removed: [] },
+  { name: "own encoder", query: "?clip", removed: [] },
+  { name: "browser's recorder", query: "?clip", removed: ["VideoEncoder"] },
+];
+const line = (m) => `${m.fps.toFixed(1)} fps, ${m.mainMs.toFixed(1)} ms main thread a frame, ${m.cpu.toFixed(2)} cores, ` +
+                    `${m.cpuMs.toFixed(0)} ms processor a frame`;
+const runs = ways.map(() => []);
 for (let r = 0; r < rounds; ++r) {
-  off.push(await measure(""));
-  on.push(await measure("?clip"));
-  const line = (m) => `${m.fps.toFixed(1)} fps, ${m.mainMs.toFixed(1)} ms main thread a frame, ${m.cpu.toFixed(2)} cores, ` +
-                      `${m.cpuMs.toFixed(0)} ms processor a frame`;
-  console.log(`round ${r + 1}: without clip capture ${line(off[r])}; recording ${line(on[r])}`);
+  for (const [i, way] of ways.entries()) runs[i].push(await measure(way));
+  console.log(`round ${r + 1}: ` + ways.map((w, i) => `${w.name} ${line(runs[i][r])}`).join("; "));
 }
 const medians = (xs) => `${median(xs.map((m) => m.fps)).toFixed(1)} fps, ${median(xs.map((m) => m.mainMs)).toFixed(1)} ms ` +
                          `main thread a frame, ${median(xs.map((m) => m.cpu)).toFixed(2)} cores, ` +
                          `${median(xs.map((m) => m.cpuMs)).toFixed(0)} ms processor a frame`;
-console.log(`medians over ${rounds} rounds of ${seconds} s: without clip capture ${medians(off)}; recording ` +
-            `${medians(on)} (load average ${os.loadavg()[0].toFixed(1)})`);
+console.log(`medians over ${rounds} rounds of ${seconds} s (load average ${os.loadavg()[0].toFixed(1)}):\n` +
+            ways.map((w, i) => `  ${w.name}: ${medians(runs[i])}`).join("\n"));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -456,6 +457,7 @@ TEST(RendererAssets, LoadsObjMeshesAndPngTexturesFromTheDataFolder) {
   std::filesystem::remove_all(dir);
 }
 
+// Both the full capture and the scaled read-back a clip keeps.
 TEST_F(RendererTest, CaptureIsTopRowFirst) {
   DrawList list;
   list.drawSky = false;
@@ -468,6 +470,11 @@ TEST_F(RendererTest, CaptureIsTopRowFirst) {
   const Image img = draw(list);
   EXPECT_GT(img.pixel(kW / 2, 2)[0], 200);
   EXPECT_LT(img.pixel(kW / 2, kH - 3)[0], 30);
+  ASSERT_TRUE(renderer_->queueScaledCapture(kW / 2, kH / 2));
+  std::optional<Image> scaled = renderer_->collectScaledCapture(true);
+  ASSERT_TRUE(scaled);
+  EXPECT_GT(scaled->pixel(kW / 4, 1)[0], 200);
+  EXPECT_LT(scaled->pixel(kW / 4, kH / 2 - 2)[0], 30);
 }
 
 TEST(GraphicsContextFactory, AutoRunsHeadlessWithoutADisplay) {
