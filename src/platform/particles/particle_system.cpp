@@ -155,8 +155,9 @@ void ParticleSystem::simulate(float dt, const glm::mat4& worldFromEmitter) {
   bool emit = !isSub_ && playing_ && emitting_;
   if (store_.size() > 0 || !deaths_.empty() || emit) {
     glm::vec3 g = gravityInSimSpace(worldFromEmitter);
+    integrate(dt, g, dampingFactor(dt));
     runDeathInstances(dt, worldFromEmitter);
-    advanceAndKill(dt, g, dampingFactor(dt), worldFromEmitter);
+    killDead(worldFromEmitter);
     int firstNew = store_.size();
     if (emit) emitOwn(dt, worldFromEmitter);
     if (!birthSubs_.empty()) runBirthSubEmitters(dt, firstNew, worldFromEmitter);
@@ -173,112 +174,85 @@ void ParticleSystem::simulate(float dt, const glm::mat4& worldFromEmitter) {
 
 namespace {
 
-// Semi-implicit Euler: new velocity first, then position with it, and the age. Four particles
-// at once or one, with the same operations in the same order, so both give the same bits.
+// Semi-implicit Euler: new velocity first, then position with it. Whole vectors, then a scalar
+// tail, so lanes past the last particle are never touched.
 template <bool UniformLife>
-struct Advance {
-  float* __restrict px;
-  float* __restrict py;
-  float* __restrict pz;
-  float* __restrict vx;
-  float* __restrict vy;
-  float* __restrict vz;
-  float* __restrict age;
-  const float* __restrict inv;
-  float invUniform, dt, damping;
-  glm::vec3 gdt;  // gravity × dt
-
-  // Returns the four new ages.
-  simd::v4 four(int i) const {
-    using namespace simd;
-    const v4 vdt = splat(dt), vd = splat(damping);
-    v4 nvx = load(vx + i) * vd + splat(gdt.x);
-    v4 nvy = load(vy + i) * vd + splat(gdt.y);
-    v4 nvz = load(vz + i) * vd + splat(gdt.z);
+void integrateStreams(int n, float* __restrict px, float* __restrict py, float* __restrict pz, float* __restrict vx,
+                      float* __restrict vy, float* __restrict vz, float* __restrict age,
+                      const float* __restrict inv, float invUniform, float dt, glm::vec3 g, float damping) {
+  using namespace simd;
+  const v4 vdt = splat(dt), vd = splat(damping);
+  const v4 gx = splat(g.x * dt), gy = splat(g.y * dt), gz = splat(g.z * dt);
+  const v4 da = splat(dt * invUniform);
+  const int n4 = n & ~3;
+  for (int i = 0; i < n4; i += 4) {
+    v4 nvx = load(vx + i) * vd + gx;
+    v4 nvy = load(vy + i) * vd + gy;
+    v4 nvz = load(vz + i) * vd + gz;
     store(vx + i, nvx);
     store(vy + i, nvy);
     store(vz + i, nvz);
     store(px + i, load(px + i) + nvx * vdt);
     store(py + i, load(py + i) + nvy * vdt);
     store(pz + i, load(pz + i) + nvz * vdt);
-    v4 a;
     if constexpr (UniformLife)
-      a = load(age + i) + splat(dt * invUniform);
+      store(age + i, load(age + i) + da);
     else
-      a = load(age + i) + load(inv + i) * vdt;
-    store(age + i, a);
-    return a;
+      store(age + i, load(age + i) + load(inv + i) * vdt);
   }
-  void one(int i) const {
-    vx[i] = vx[i] * damping + gdt.x;
-    vy[i] = vy[i] * damping + gdt.y;
-    vz[i] = vz[i] * damping + gdt.z;
+  for (int i = n4; i < n; ++i) {
+    vx[i] = vx[i] * damping + g.x * dt;
+    vy[i] = vy[i] * damping + g.y * dt;
+    vz[i] = vz[i] * damping + g.z * dt;
     px[i] += vx[i] * dt;
     py[i] += vy[i] * dt;
     pz[i] += vz[i] * dt;
-    if constexpr (UniformLife)
-      age[i] += dt * invUniform;
-    else
-      age[i] += inv[i] * dt;
+    age[i] += dt * (UniformLife ? invUniform : inv[i]);
   }
-};
+}
 
 }  // namespace
 
-void ParticleSystem::advanceAndKill(float dt, const glm::vec3& g, float damping, const glm::mat4& worldFromEmitter) {
-  using PS = ParticleStorage;
+void ParticleSystem::integrate(float dt, const glm::vec3& g, float damping) {
+  const int n = store_.size();
   auto S = [&](int s) { return store_.stream(s); };
-  const glm::vec3 gdt(g.x * dt, g.y * dt, g.z * dt);
+  using PS = ParticleStorage;
   if (store_.isUniform(PS::InvLifetime))
-    advanceAndKill(Advance<true>{S(PS::PosX), S(PS::PosY), S(PS::PosZ), S(PS::VelX), S(PS::VelY), S(PS::VelZ),
-                                 S(PS::Age), nullptr, store_.uniformValue(PS::InvLifetime), dt, damping, gdt},
-                   worldFromEmitter);
+    integrateStreams<true>(n, S(PS::PosX), S(PS::PosY), S(PS::PosZ), S(PS::VelX), S(PS::VelY), S(PS::VelZ), S(PS::Age),
+                           nullptr, store_.uniformValue(PS::InvLifetime), dt, g, damping);
   else
-    advanceAndKill(Advance<false>{S(PS::PosX), S(PS::PosY), S(PS::PosZ), S(PS::VelX), S(PS::VelY), S(PS::VelZ),
-                                  S(PS::Age), S(PS::InvLifetime), 0.0f, dt, damping, gdt},
-                   worldFromEmitter);
+    integrateStreams<false>(n, S(PS::PosX), S(PS::PosY), S(PS::PosZ), S(PS::VelX), S(PS::VelY), S(PS::VelZ), S(PS::Age),
+                            S(PS::InvLifetime), 0.0f, dt, g, damping);
 }
 
-template <typename Step>
-void ParticleSystem::advanceAndKill(const Step& step, const glm::mat4& worldFromEmitter) {
+void ParticleSystem::killDead(const glm::mat4& worldFromEmitter) {
   using namespace simd;
-  const float* age = step.age;
-  const v4 one = splat(1.0f);
+  float* age = store_.stream(ParticleStorage::Age);
+  bool deathSubs = !deathSubs_.empty();
   glm::mat4 inverse(1.0f);
   bool haveInverse = false;
-  // Particles below `i` have moved; a death swaps the last particle into its place. The deaths
-  // come in the order of a scan over the whole moved array, as their sub-emitters need.
-  for (int i = 0; i < store_.size();) {
-    int end;
-    if (i + 4 <= store_.size()) {
-      end = i + 4;
-      // age - 1 is negative (sign bit set) for a live particle: the AND of the four keeps the
-      // sign bit only if all four live.
-      const v4 left = step.four(i) - one;
-      uint32_t l[4];
-      std::memcpy(l, &left, sizeof l);
-      if (l[0] & l[1] & l[2] & l[3] & 0x80000000u) {
-        i = end;
-        continue;
+  const v4 one = splat(1.0f);
+  // Most 16-particle blocks hold no dead particle. age - 1 is negative (sign bit set) for a live
+  // particle, so the AND of the sixteen bit patterns keeps the sign bit only if all live.
+  for (int b = 0; b < store_.size(); b += 16) {
+    v4 m0 = load(age + b) - one, m1 = load(age + b + 4) - one, m2 = load(age + b + 8) - one,
+       m3 = load(age + b + 12) - one;
+    uint32_t l[16];
+    std::memcpy(l, &m0, 16), std::memcpy(l + 4, &m1, 16), std::memcpy(l + 8, &m2, 16), std::memcpy(l + 12, &m3, 16);
+    uint32_t all = 0xFFFFFFFFu;
+    for (uint32_t x : l) all &= x;
+    if (all & 0x80000000u) continue;
+    for (int i = b; i < std::min(b + 16, store_.size());) {
+      if (age[i] >= 1.0f) {
+        if (deathSubs) {
+          if (!haveInverse) inverse = glm::inverse(worldFromEmitter), haveInverse = true;
+          startDeathInstances(i, worldFromEmitter, inverse);
+        }
+        store_.swapRemove(i);  // the last particle moves here and is looked at next
+      } else {
+        ++i;
       }
-    } else {
-      end = store_.size();
-      for (int j = i; j < end; ++j) step.one(j);
     }
-    for (int j = i; j < std::min(end, store_.size());) {
-      if (!(age[j] >= 1.0f)) {
-        ++j;
-        continue;
-      }
-      if (!deathSubs_.empty()) {
-        if (!haveInverse) inverse = glm::inverse(worldFromEmitter), haveInverse = true;
-        startDeathInstances(j, worldFromEmitter, inverse);
-      }
-      const int last = store_.size() - 1;
-      store_.swapRemove(j);
-      if (last >= end) step.one(j);  // the particle moved in had not moved yet
-    }
-    i = std::min(end, store_.size());
   }
 }
 

@@ -126,10 +126,8 @@ class ParticleSystem {
   glm::vec3 gravityInSimSpace(const glm::mat4& worldFromEmitter) const;
   float dampingFactor(float dt) const;
 
-  // Moves the particles (gravity, drag) and removes those that die, in one pass.
-  void advanceAndKill(float dt, const glm::vec3& gravity, float damping, const glm::mat4& worldFromEmitter);
-  template <typename Step>
-  void advanceAndKill(const Step& step, const glm::mat4& worldFromEmitter);
+  void integrate(float dt, const glm::vec3& gravity, float damping);
+  void killDead(const glm::mat4& worldFromEmitter);
   void emitOwn(float dt, const glm::mat4& worldFromEmitter);
   void runBirthSubEmitters(float dt, int firstNew, const glm::mat4& worldFromEmitter);
   void runDeathInstances(float dt, const glm::mat4& worldFromEmitter);
