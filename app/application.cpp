@@ -565,6 +565,8 @@ void Application::loadContentPieces() {
 }
 
 std::optional<int> Application::frame(double measured) {
+  const auto frameStart = std::chrono::steady_clock::now();
+  const double mainCpuAtStart = options_.statsFile.empty() ? 0.0 : RunStats::threadCpuMs();
   World& world = world_;
   Content& content = *content_;
   if (contentInPieces_ && !contentReady_) loadContentPieces();
@@ -642,7 +644,6 @@ std::optional<int> Application::frame(double measured) {
     context_->present();
     if (!options_.statsFile.empty()) {
       frameFigures_.cpuMs = RunStats::processCpuMs() - cpuAtStart;
-      if (counted) runStats_.add(frameFigures_);
       if (!runStats_.hasFirstFrame()) runStats_.setFirstFrameMs(RunStats::processAgeMs());
     }
   }
@@ -654,6 +655,12 @@ std::optional<int> Application::frame(double measured) {
     if (recorder_.isOpen()) recorder_.addAudio(samples);
     if (keepingClips) clips_->addAudio(samples);
     if (soundOutput_) soundOutput_(samples);
+  }
+  if (frameRendered_ && counted) {
+    frameFigures_.frameMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
+    frameFigures_.mainCpuMs = RunStats::threadCpuMs() - mainCpuAtStart;
+    runStats_.add(frameFigures_);
   }
   // The pictures made ahead for the first frame of a scene past the loader that it did not use
   // are not held any longer; later ones are made on their first use.

@@ -45,6 +45,8 @@ nlohmann::json RunStats::toJson(double rssPeakMb) const {
           {"build_ms", timeFigures(column(frames_, [](const Frame& f) { return f.buildMs; }))},
           {"render_ms", timeFigures(column(frames_, [](const Frame& f) { return f.renderMs; }))},
           {"cpu_ms", timeFigures(column(frames_, [](const Frame& f) { return f.cpuMs; }))},
+          {"frame_ms", timeFigures(column(frames_, [](const Frame& f) { return f.frameMs; }))},
+          {"main_cpu_ms", timeFigures(column(frames_, [](const Frame& f) { return f.mainCpuMs; }))},
           {"particles_peak", int64_t(quantileOf(particles, 1.0))},
           {"particles_median", int64_t(quantileOf(particles, 0.5))},
           {"draw_calls",
@@ -73,6 +75,12 @@ double RunStats::residentPeakMb() {
 double RunStats::processCpuMs() {
   timespec t{};
   if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0.0;
+  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+double RunStats::threadCpuMs() {
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0.0;
   return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 

@@ -8,7 +8,7 @@
 namespace fw {
 
 // Frame figures of one run, written as one JSON object at its end (--stats FILE): frame count;
-// simulation, draw-list build, render and CPU times (median, 95th percentile, maximum, in ms); the
+// simulation, draw-list build, render, whole-frame and CPU times (median, 95th percentile, maximum, in ms); the
 // particles drawn (median, and the peak); particle and total draw calls (median, maximum); the
 // peak resident memory of the process; the time from the process's start to the end of its
 // first frame. With --stats-from, only the frames from then on count (the first frame's time
@@ -20,6 +20,10 @@ class RunStats {
     double buildMs = 0.0;
     double renderMs = 0.0;
     double cpuMs = 0.0;  // the process's CPU time over the frame, every thread's (a software rasteriser's too)
+    // The main thread's wall time of the whole frame (step, draw, present, clip keeping, sound),
+    // and its CPU time over it: the frame loop's own work, without the waits.
+    double frameMs = 0.0;
+    double mainCpuMs = 0.0;
     int64_t particles = 0;
     int particleDrawCalls = 0;
     int drawCalls = 0;
@@ -45,6 +49,8 @@ class RunStats {
   // CPU time used by every thread of this process so far, in ms: what a frame costs on a
   // machine busy with other work, where its wall time also counts the waiting.
   static double processCpuMs();
+  // CPU time used by the calling thread so far, in ms.
+  static double threadCpuMs();
 
  private:
   std::vector<Frame> frames_;

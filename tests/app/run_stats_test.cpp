@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/run_stats.h"
 
@@ -18,6 +19,8 @@ RunStats hundredFrames() {
     f.buildMs = 0.5 * i;
     f.renderMs = 2.0 * i;
     f.cpuMs = 3.0 * i;
+    f.frameMs = 4.0 * i;
+    f.mainCpuMs = 5.0 * i;
     f.particles = 1000 * i;
     f.particleDrawCalls = i % 10;
     f.drawCalls = 20 + i;
@@ -34,7 +37,8 @@ TEST(RunStats, FiguresAreOrderStatisticsOfEveryFrame) {
     double median, p95, max;
   };
   for (const Case& c : {Case{"sim_ms", 50, 95, 100}, Case{"build_ms", 25, 47.5, 50}, Case{"render_ms", 100, 190, 200},
-                       Case{"cpu_ms", 150, 285, 300}}) {
+                       Case{"cpu_ms", 150, 285, 300}, Case{"frame_ms", 200, 380, 400},
+                       Case{"main_cpu_ms", 250, 475, 500}}) {
     SCOPED_TRACE(c.key);
     EXPECT_DOUBLE_EQ(j[c.key]["median"].get<double>(), c.median);
     EXPECT_DOUBLE_EQ(j[c.key]["p95"].get<double>(), c.p95);
@@ -49,7 +53,7 @@ TEST(RunStats, FiguresAreOrderStatisticsOfEveryFrame) {
   EXPECT_DOUBLE_EQ(j["draw_calls"]["all"]["max"].get<double>(), 120);
   EXPECT_DOUBLE_EQ(j["rss_peak_mb"].get<double>(), 123.5);
   EXPECT_TRUE(j["first_frame_ms"].is_null()) << "no first frame was recorded";
-  EXPECT_EQ(j.size(), 10u) << j.dump();
+  EXPECT_EQ(j.size(), 12u) << j.dump();
 
   RunStats started = hundredFrames();
   started.setFirstFrameMs(250.5);
@@ -65,12 +69,20 @@ TEST(RunStats, ProcessAgeIsTakenFromTheProcessStart) {
   EXPECT_GE(RunStats::processAgeMs(), first);
 }
 
-// The CPU clock counts work this process does.
-TEST(RunStats, ProcessCpuTimeCountsWork) {
-  const double before = RunStats::processCpuMs();
-  volatile uint64_t sum = 0;
-  for (uint64_t i = 0; i < 50'000'000; ++i) sum = sum + i;
-  EXPECT_GT(RunStats::processCpuMs(), before);
+// The CPU clocks count work: the process's every thread's, a thread's only its own.
+TEST(RunStats, CpuClocksCountWork) {
+  auto spin = [] {
+    volatile uint64_t sum = 0;
+    for (uint64_t i = 0; i < 50'000'000; ++i) sum = sum + i;
+  };
+  const double process = RunStats::processCpuMs(), thread = RunStats::threadCpuMs();
+  spin();
+  EXPECT_GT(RunStats::processCpuMs(), process);
+  EXPECT_GT(RunStats::threadCpuMs(), thread);
+  // Work on another thread while this one waits is the process's, not this thread's.
+  const double processBefore = RunStats::processCpuMs(), threadBefore = RunStats::threadCpuMs();
+  std::thread(spin).join();
+  EXPECT_LT(RunStats::threadCpuMs() - threadBefore, (RunStats::processCpuMs() - processBefore) / 2.0);
 }
 
 TEST(RunStats, WritesTheFileOrSaysWhyNot) {
