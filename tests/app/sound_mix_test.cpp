@@ -2,7 +2,8 @@
 // the item with its camera framing, a tap lights it, the loopback device renders the sound.
 // Bursts and bangs are louder than launches, launches louder than fuses; a steady roar lasts as
 // long as its effect; a fuse and a lift-off stand clearly over the night's ambience; nothing
-// reaches full scale; and the night is never dead silent, not even once the item is done.
+// reaches full scale, not even with nine cakes at once in show mode; and the night is never
+// dead silent, not even once the item is done.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "platform/audio/openal_audio_backend.h"
 #include "platform/sound/audio_service.h"
 #include "shell/menu.h"
+#include "shell/show.h"
 
 namespace fw::test {
 namespace {
@@ -201,6 +203,61 @@ INSTANTIATE_TEST_SUITE_P(
                     ItemRun{"CakeWobble", true, true, true}, ItemRun{"CakeThunder", true, true, true},
                     ItemRun{"CreateMrt", false, true, true}),
     [](const testing::TestParamInfo<ItemRun>& i) { return std::string(i.param.id); });
+
+// Nine of the loudest battery fired at once sum far past full scale; the master bus holds them
+// under it, and their bursts still stand over their lift-offs.
+TEST(ShowSound, NineCakesAtOnceStayUnderFullScale) {
+  ContentWorld cw("sound_show_nine_cakes");
+  ASSERT_TRUE(cw.loaded) << cw.content.error();
+  OpenALAudioBackend::Options options;
+  options.mode = OpenALAudioBackend::Mode::Loopback;
+  std::string error;
+  auto backend = OpenALAudioBackend::create(options, error);
+  if (!backend) GTEST_SKIP() << "no OpenAL Soft loopback device here: " << error;
+  auto audio = std::make_shared<AudioService>(std::move(backend));
+  cw.world.setService(audio);
+  ASSERT_TRUE(cw.content.scenes().loadScene(kMainScene)) << cw.content.scenes().error();
+  Menu* menu = cw.world.findComponent<Menu>();
+  ASSERT_NE(menu, nullptr);
+  menu->GoShow();
+  Show* show = cw.world.findComponent<Show>();
+  ASSERT_NE(show, nullptr);
+
+  std::vector<float> pcm;
+  AudioFrameClock clock;
+  auto run = [&](double seconds) {
+    for (int i = 0; i < int(seconds / GameWorld::kDt + 0.5); ++i) {
+      cw.world.step();
+      std::vector<float> block = audio->backend().renderFrames(clock.advance(GameWorld::kDt));
+      pcm.insert(pcm.end(), block.begin(), block.end());
+    }
+  };
+  run(0.2);
+  int cake = -1;
+  for (size_t i = 0; i < show->Pyrotechnics.size(); ++i)
+    if (show->Pyrotechnics[i] && show->Pyrotechnics[i]->node().name() == "CakeFinale") cake = int(i);
+  ASSERT_GE(cake, 0);
+  for (int i = 0; i < Show::kCells; ++i) show->InstallPyro(cake);
+  run(18.0);
+
+  float loudest = 0.0f;
+  for (float v : pcm) loudest = std::max(loudest, std::abs(v));
+  EXPECT_LT(loudest * 32767.0f, 32766.5f) << "a sample at full scale";
+  EXPECT_LT(dBFS(loudest), -0.5);
+
+  std::vector<double> launches, bangs;
+  for (const auto& e : cw.trace.of("sound")) {
+    const double t = e["t"].get<double>() - GameWorld::kDt;
+    if (kindOf(e["clip"]) == Kind::Launch) launches.push_back(peakIn(pcm, t, 0.35));
+    if (kindOf(e["clip"]) == Kind::Bang) bangs.push_back(peakIn(pcm, t, 0.6));
+  }
+  ASSERT_FALSE(launches.empty());
+  ASSERT_FALSE(bangs.empty());
+  // The first lift-offs stand alone; the bursts are taken at their median.
+  std::sort(bangs.begin(), bangs.end());
+  EXPECT_GE(bangs[bangs.size() / 2] - launches.front(), 3.0)
+      << "bursts " << bangs[bangs.size() / 2] << " dBFS, launch " << launches.front();
+}
 
 }  // namespace
 }  // namespace fw::test

@@ -181,8 +181,13 @@ VoiceMix AudioBackend::mix(VoiceId id) const {
 
 void AudioBackend::renderSlice(std::size_t frames, float* out) { std::fill(out, out + frames * 2, 0.0f); }
 
+void AudioBackend::renderBus(std::size_t frames, float* out) {
+  renderSlice(frames, out);
+  limiter_.process(out, frames);
+}
+
 void AudioBackend::renderFrames(std::size_t frames, float* out) {
-  if (frames > 0) renderSlice(frames, out);
+  if (frames > 0) renderBus(frames, out);
 }
 
 void AudioBackend::renderFrames(std::size_t frames, int16_t* out) {
@@ -191,7 +196,7 @@ void AudioBackend::renderFrames(std::size_t frames, int16_t* out) {
   float tmp[kSlice * 2];
   for (std::size_t done = 0; done < frames;) {
     std::size_t n = std::min(kSlice, frames - done);
-    renderSlice(n, tmp);
+    renderBus(n, tmp);
     for (std::size_t i = 0; i < n * 2; ++i)
       out[done * 2 + i] = static_cast<int16_t>(std::lrint(std::clamp(tmp[i], -1.0f, 1.0f) * 32767.0f));
     done += n;

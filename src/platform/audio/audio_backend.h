@@ -13,6 +13,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/audio/peak_limiter.h"
 #include "platform/audio/sound_clip.h"
 #include "platform/audio/spatial_mix.h"
 
@@ -74,7 +75,8 @@ class AudioBackend {
 
   // Offline rendering. rendersOffline() is true when renderFrames produces what the voices play
   // (the loopback device); every other backend renders silence of the asked length, so a headless
-  // run without a device still writes a sound track of the right duration.
+  // run without a device still writes a sound track of the right duration. What is rendered has
+  // passed the master bus's PeakLimiter, so it stays under full scale however many voices sum.
   virtual bool rendersOffline() const { return false; }
   void renderFrames(std::size_t frames, float* interleavedStereo);
   void renderFrames(std::size_t frames, int16_t* interleavedStereo);
@@ -114,6 +116,7 @@ class AudioBackend {
 
  private:
   int slotOf(VoiceId id) const;
+  void renderBus(std::size_t frames, float* interleavedStereo);  // renderSlice, then the limiter
   template <typename Edit>
   void edit(VoiceId id, uint32_t what, Edit&& apply);  // apply(params&), sanitise, notify if changed
 
@@ -123,6 +126,7 @@ class AudioBackend {
   AudioListener listener_;
   float pitchScale_ = 1.0f;
   float gainScale_ = 1.0f;
+  PeakLimiter limiter_;
 };
 
 // Turns frame times into whole output frames without drift: the frames rendered after any number

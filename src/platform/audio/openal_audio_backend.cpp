@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include "platform/core/log.h"
+
 namespace fw {
 namespace {
 
@@ -127,8 +129,10 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::create(const Options& o,
     b->description_ = spec ? spec : "unnamed device";
   }
 #ifdef FW_OPENAL_SOFT
-  // Many overlapping reports can sum past full scale: let OpenAL Soft's limiter catch them.
-  attrs.insert(attrs.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
+  // Many overlapping reports can sum past full scale. A device's output never passes the master
+  // bus's own limiter, so there OpenAL Soft's limiter is the one that catches them.
+  const bool limiter = alcIsExtensionPresent(device, "ALC_SOFT_output_limiter");
+  if (limiter) attrs.insert(attrs.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
 #endif
   attrs.push_back(0);
 
@@ -138,6 +142,12 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::create(const Options& o,
     return nullptr;
   }
   b->context_ = c;
+#ifdef FW_OPENAL_SOFT
+  ALCint limiting = ALC_FALSE;
+  if (limiter) alcGetIntegerv(device, ALC_OUTPUT_LIMITER_SOFT, 1, &limiting);
+  if (o.mode == Mode::Device && limiting != ALC_TRUE)
+    logWarning("OpenAL: " + b->description_ + " has no output limiter; many loud sounds at once may clip");
+#endif
   b->makeCurrent();
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   alDopplerFactor(0.0f);  // voices carry no velocity
