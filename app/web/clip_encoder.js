@@ -2,8 +2,8 @@
 // it has read back itself (scaled down on the GPU, a frame or two late, so the page never waits),
 // and the sound comes from a worklet on OpenAL's master gain. One VP8 encoder and one Opus
 // encoder run in a worker with a keyframe every second, which keeps the encoded last seconds; a
-// tap has the worker write them as a WebM from the last keyframe at least KEEP seconds before
-// the newest picture, so a clip holds the last 10 seconds and at most a second more.
+// tap has the worker write them as a WebM from the last keyframe at least 10 seconds before the
+// newest picture and sound, so a clip holds the last 10 seconds and about a second more at most.
 Module.fwClipEncoder = (function () {
   var FPS = 30;
 
@@ -60,7 +60,7 @@ Module.fwClipEncoder = (function () {
 
   // Runs in the worker: the encoders, the kept chunks and the WebM writer.
   function encoderWorker() {
-    var KEEP = 10e6, KEY_EVERY = 1e6, MAX_QUEUE = 3;  // times in microseconds
+    var KEEP = 10e6, KEY_EVERY = 1e6, MARGIN = 50000, MAX_QUEUE = 8;  // times in microseconds
     var video = null, audio = null, size = null, lastKey = -Infinity, failed = "";
     var frames = [], sounds = [];  // encoded chunks, oldest first: {t, key, data}
     var soundStart = 0, rate = 48000, opusHead = null;
@@ -77,10 +77,11 @@ Module.fwClipEncoder = (function () {
       return { t: chunk.timestamp, key: chunk.type === "key", data: data, duration: chunk.duration || 0 };
     }
 
-    // Chunks before the last keyframe that is at least KEEP older than the newest picture are
-    // no longer needed; nor is sound from before the first kept picture.
+    // Chunks before the last keyframe that is at least KEEP (and a keyframe's spacing, as sound
+    // may lag the pictures) older than the newest picture are no longer needed; nor is sound from
+    // before the first kept picture.
     function trim() {
-      var limit = frames[frames.length - 1].t - KEEP, cut = 0;
+      var limit = frames[frames.length - 1].t - KEEP - KEY_EVERY, cut = 0;
       for (var i = 1; i < frames.length && frames[i].t <= limit; ++i)
         if (frames[i].key) cut = i;
       if (cut) frames.splice(0, cut);
@@ -108,7 +109,7 @@ Module.fwClipEncoder = (function () {
       if (failed) return;
       // A new screen size (the phone turned) starts the pictures over at that size.
       if (!size || size.w !== m.w || size.h !== m.h) startVideo(m.w, m.h);
-      // Behind: this picture is left out rather than queued.
+      // Far behind (a starved machine): this picture is left out rather than queued.
       if (video.encodeQueueSize >= MAX_QUEUE) return;
       var t = Math.round(m.t * 1000);
       var frame = new VideoFrame(new Uint8Array(m.pixels), { format: "RGBX", codedWidth: m.w, codedHeight: m.h, timestamp: t });
@@ -155,7 +156,13 @@ Module.fwClipEncoder = (function () {
     function save() {
       if (failed) return postMessage({ failed: failed });
       if (!frames.length) return postMessage({ nothing: true });
-      var clip = webm(frames.slice(), sounds.slice());
+      // The clip starts at the last keyframe that leaves KEEP seconds of both pictures and
+      // sound, and a little more, as the first sound may come a sound frame after it.
+      var end = frames[frames.length - 1].t, from = 0;
+      if (sounds.length) end = Math.min(end, sounds[sounds.length - 1].t);
+      for (var i = 1; i < frames.length && frames[i].t <= end - KEEP - MARGIN; ++i)
+        if (frames[i].key) from = i;
+      var clip = webm(frames.slice(from), sounds.slice());
       postMessage({ clip: clip.bytes, seconds: clip.seconds }, [clip.bytes.buffer]);
     }
 

@@ -7,12 +7,12 @@
 // A recorder's file always starts where its recording started, so several recorders run
 // staggered: each starts over every PERIOD seconds, PERIOD / COUNT seconds after the one
 // before. The one that has run longest has then always run between PERIOD - PERIOD / COUNT and
-// PERIOD seconds. A tap takes the recording that has run at least KEEP + STARTUP seconds (a
-// recorder's first pictures and sound come a second after its start on a busy machine, and
-// several seconds after it where the page is drawn in software at a frame or two a second), and
-// least beyond that: a clip is 15 to 22.5 seconds long.
+// PERIOD seconds. A recorder's first pictures and sound come a second after its start on a busy
+// machine, and several seconds after it where the page is drawn in software at a frame or two a
+// second, so a tap judges the recordings by what they hold: it takes the shortest that holds
+// KEEP seconds, and a clip is 10 to 22.5 seconds long.
 Module.fwClips = (function () {
-  var KEEP = 10, STARTUP = 5, PERIOD = 22.5, COUNT = 3;
+  var KEEP = 10, PERIOD = 22.5, COUNT = 3;
   var FPS = 30;
   var TYPES = ["video/webm;codecs=vp8,opus", "video/webm;codecs=vp9,opus", "video/webm"];
   var NO_CLIP = ", so no clip can be made";
@@ -178,7 +178,8 @@ Module.fwClips = (function () {
     setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
   }
 
-  // A tap: the recording that surely holds the last KEEP seconds with least beyond, or, in the
+  // A tap: with the page's own encoder, its kept seconds; else every recording hands over what it
+  // has, and the shortest that holds KEEP seconds by its blocks' times is offered, or, in the
   // first seconds, the longest there is. Returns the line the button shows at once.
   function save() {
     var why = missing();
@@ -192,42 +193,43 @@ Module.fwClips = (function () {
       return status;
     }
     if (encoder) return saveEncoded();
-    var now = performance.now(), best = null;
-    slots.forEach(function (slot) {
-      var t = slot.take;
-      if (!t || !t.recorder || t.failed || t.recorder.state !== "recording") return;
-      if (!best) {
-        best = t;
-        return;
-      }
-      var age = now - t.startedAt, bestAge = now - best.startedAt, least = (KEEP + STARTUP) * 1000;
-      var enough = age >= least, bestEnough = bestAge >= least;
-      if (enough ? !bestEnough || age < bestAge : !bestEnough && age > bestAge) best = t;
+    var takes = slots.map(function (s) { return s.take; }).filter(function (t) {
+      return t && t.recorder && !t.failed && t.recorder.state === "recording";
     });
-    if (!best) {
+    if (!takes.length) {
       var failed = slots.filter(function (s) { return s.take && s.take.failed; })[0];
       say(failed ? "The browser's recorder failed (" + failed.take.failed + ")" + NO_CLIP : "Nothing to save yet");
       return status;
     }
-    var seconds = (now - best.startedAt) / 1000;
     say("Saving the clip…", true);
-    best.waiters.push(function () {
-      var blob = new Blob(best.parts, { type: type.split(";")[0] });
-      if (!blob.size) {
+    var now = performance.now(), left = takes.length, made = [];
+    var done = function () {
+      if (--left > 0) return;
+      var best = null;
+      made.forEach(function (m) {
+        if (!best || (m.held >= KEEP ? best.held < KEEP || m.held < best.held : m.held > best.held)) best = m;
+      });
+      if (!best) {
         say("The browser recorded nothing" + NO_CLIP);
         return;
       }
-      blob.arrayBuffer().then(function (bytes) {
-        var fixed = withDuration(new Uint8Array(bytes));
-        var name = nextName();
-        offer(new Blob([fixed.bytes], { type: blob.type }), name);
-        var length = fixed.seconds > 0 ? fixed.seconds : seconds;
-        say("Downloading the clip: " + name + " (" + Math.round(length) + " s" + (withSound ? "" : ", no sound") + ")");
-      }, function (e) {
-        say("Could not save the clip: " + e);
+      var name = nextName();
+      offer(new Blob([best.bytes], { type: type.split(";")[0] }), name);
+      say("Downloading the clip: " + name + " (" + Math.round(best.seconds) + " s" + (withSound ? "" : ", no sound") + ")");
+    };
+    takes.forEach(function (t) {
+      t.waiters.push(function () {
+        var blob = new Blob(t.parts, { type: type.split(";")[0] });
+        if (!blob.size) return done();
+        blob.arrayBuffer().then(function (bytes) {
+          var fixed = withDuration(new Uint8Array(bytes));
+          var seconds = fixed.seconds > 0 ? fixed.seconds : (now - t.startedAt) / 1000;
+          made.push({ bytes: fixed.bytes, seconds: seconds, held: fixed.seconds > 0 ? fixed.held : seconds });
+          done();
+        }, done);
       });
+      t.recorder.requestData();
     });
-    best.recorder.requestData();
     return status;
   }
 
@@ -299,14 +301,16 @@ Module.fwClips = (function () {
     return out;
   }
 
-  // The file with a Duration in its Info, and its length in seconds (0 when not found).
+  // The file with a Duration in its Info, its length in seconds (0 when not found) and the
+  // seconds the blocks of each track span at least (a recorder's first pictures may come seconds
+  // after its start).
   function withDuration(b) {
     var head = element(b, 0);
     if (!head || head.end < 0) return { bytes: b, seconds: 0 };
     var seg = element(b, head.end);
     if (!seg || seg.id !== ID.segment) return { bytes: b, seconds: 0 };
     var segEnd = seg.end < 0 ? b.length : seg.end;
-    var info = null, stated = null, scale = 1000000, last = 0, p = seg.data;
+    var info = null, stated = null, scale = 1000000, last = 0, firsts = {}, p = seg.data;
     while (p < segEnd) {
       var e = element(b, p);
       if (!e) break;
@@ -333,6 +337,7 @@ Module.fwClips = (function () {
             if (track) {
               var rel = (b[blockAt + track.length] << 8 | b[blockAt + track.length + 1]) << 16 >> 16;
               last = Math.max(last, clusterTime + rel);
+              if (!(track.value in firsts)) firsts[track.value] = clusterTime + rel;
             }
           }
           q2 = k.end;
@@ -345,13 +350,15 @@ Module.fwClips = (function () {
     }
     if (!info || last <= 0) return { bytes: b, seconds: 0 };
     // The last frame lasts about a frame; the length counts it.
-    var units = last + 1e9 / FPS / scale, seconds = units * scale / 1e9;
+    var units = last + 1e9 / FPS / scale, seconds = units * scale / 1e9, held = last;
+    for (var n in firsts) held = Math.min(held, last - firsts[n]);
+    held *= scale / 1e9;
     // A recorder may leave a placeholder length: it is written over where it stands.
     if (stated && (stated.end - stated.data === 4 || stated.end - stated.data === 8)) {
       var view = new DataView(b.buffer, b.byteOffset + stated.data, stated.end - stated.data);
       if (view.byteLength === 4) view.setFloat32(0, units);
       else view.setFloat64(0, units);
-      return { bytes: b, seconds: seconds };
+      return { bytes: b, seconds: seconds, held: held };
     }
     if (stated) return { bytes: b, seconds: 0 };
     var duration = new Uint8Array(11);
@@ -368,7 +375,7 @@ Module.fwClips = (function () {
       if (seg.data - seg.sizeAt !== 8) return { bytes: b, seconds: 0 };
       out.set(sizeBytes(seg.end - seg.data + grown), seg.sizeAt);
     }
-    return { bytes: out, seconds: seconds };
+    return { bytes: out, seconds: seconds, held: held };
   }
 
   function findChild(b, e, id) {

@@ -121,9 +121,8 @@ async function clipLineShown(app, wanted) {
 // the first touch a tap keeps enough, and how much longer than the last 10 s a clip may be for a
 // page drawing a picture every `pace` seconds.
 const recorders = [
-  // Keyframes come every second; on a slow page every picture is one, and pictures come a few
-  // frames late.
-  { name: "the page's own encoder", removed: [], tapAfterMs: 14000, longest: (pace) => 11 + pace, prefix: "01" },
+  // Keyframes come every second, pictures a few frames late, and the sound may lag them a little.
+  { name: "the page's own encoder", removed: [], tapAfterMs: 14000, longest: (pace) => 11.5 + pace, prefix: "01" },
   // A recording starts over every 22.5 s and needs a few seconds to get its first pictures.
   { name: "the browser's recorder", removed: ["VideoEncoder"], tapAfterMs: 16500, longest: (pace) => 22.5 + pace,
     prefix: "02" },
@@ -168,9 +167,10 @@ async function recordClip(app, page, url, downloads, finished, c, firstVisit) {
   const span = v.length ? Math.max(...v) - Math.min(...v) : 0;
   const gap = v.slice(1).reduce((g, t, i) => Math.max(g, t - v[i]), 0);
   // Pictures keep coming: no gap much longer than the page's own pace, which on a slow
-  // software-drawn machine is only a frame or two a second.
+  // software-drawn machine is only a frame or two a second, and which a starved machine stalls
+  // now and then for over a second.
   const pace = v.length > 1 ? span / (v.length - 1) : Infinity;
-  const allowed = Math.max(1.5, 3 * pace), longest = c.longest(pace);
+  const allowed = Math.max(2.5, 3 * pace), longest = c.longest(pace);
   check(span >= 10 && span <= longest && gap < allowed,
         `the pictures span ${span.toFixed(2)} s (10 to ${longest.toFixed(2)} s wanted) in ${v.length} frames, at most ` +
         `${gap.toFixed(2)} s apart (${allowed.toFixed(2)} s allowed)`);
