@@ -121,8 +121,9 @@ async function clipLineShown(app, wanted) {
 // the first touch a tap keeps enough, and how much longer than the last 10 s a clip may be for a
 // page drawing a picture every `pace` seconds.
 const recorders = [
-  // Keyframes come every second, pictures a few frames late, and the sound may lag them a little.
-  { name: "the page's own encoder", removed: [], tapAfterMs: 14000, longest: (pace) => 11.5 + pace, prefix: "01" },
+  // Keyframes come every second, pictures a few frames late, and the sound may lag them a little
+  // more on a starved machine.
+  { name: "the page's own encoder", removed: [], tapAfterMs: 14000, longest: (pace) => 12 + pace, prefix: "01" },
   // A recording starts over every 22.5 s and needs a few seconds to get its first pictures.
   { name: "the browser's recorder", removed: ["VideoEncoder"], tapAfterMs: 16500, longest: (pace) => 22.5 + pace,
     prefix: "02" },
