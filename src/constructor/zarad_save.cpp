@@ -1,8 +1,11 @@
 #include "constructor/zarad_save.h"
 
+#include <algorithm>
+
 #include "constructor/create.h"
 #include "platform/scene/node.h"
 #include "platform/scene/world.h"
+#include "platform/ui/ui_rect.h"
 
 namespace fw {
 
@@ -32,9 +35,32 @@ void ZaradSave::AskDelete() {
   showAsking(true);
 }
 
+namespace {
+
+constexpr float kNameToBadgeGap = 8.0f;  // reference units
+
+// The name's right edge and the badge's left edge in the plate, whatever its width: both are
+// placed from the plate's edges, so any plate rectangle gives the same distance between them.
+float overlapOf(const UiRect& name, const UiRect& badge) {
+  const glm::vec4 plate(0.0f, 0.0f, 1000.0f, 100.0f);
+  return name.rectIn(plate).z - (badge.rectIn(plate).x - kNameToBadgeGap);
+}
+
+}  // namespace
+
 void ZaradSave::showAsking(bool on) {
   if (!on) askLeft_ = 0.0f;
-  if (UiText* t = ConfirmText.get()) t->node().setActive(on);
+  UiText* badge = ConfirmText.get();
+  if (!badge) return;
+  badge->node().setActive(on);
+  UiRect* nameRect = NameText ? NameText->node().get<UiRect>() : nullptr;
+  const UiRect* badgeRect = badge->node().get<UiRect>();
+  if (!nameRect || !badgeRect) return;
+  // The left edge stays; the right edge moves in by the overlap, and back out after.
+  const float move = on ? std::max(0.0f, overlapOf(*nameRect, *badgeRect)) - nameRightWhenAsked_ : -nameRightWhenAsked_;
+  nameRect->sizeDelta.x -= move;
+  nameRect->anchoredPosition.x -= move * nameRect->pivot.x;
+  nameRightWhenAsked_ += move;
 }
 
 void ZaradSave::update() {

@@ -9,7 +9,8 @@ class Create;
 // One stored preset on the preset panel. Its position among the plates is the preset's index
 // in the list, so the plates hold nothing else and stay in list order. Its delete control asks
 // first: `AskDelete` turns it into "DELETE?" (`ConfirmText`) for `ConfirmSeconds`, and only a
-// second tap in that time deletes.
+// second tap in that time deletes. While it asks, the name is cut short of the badge, so the
+// user reads which preset goes.
 class ZaradSave : public Selectable, public UiClickHandler {
   FW_COMPONENT(ZaradSave)
  public:
@@ -30,6 +31,7 @@ class ZaradSave : public Selectable, public UiClickHandler {
   int index() const;
   void showAsking(bool on);
   float askLeft_ = 0.0f;
+  float nameRightWhenAsked_ = 0.0f;  // how far the name's right edge moved in for the badge
 };
 
 }  // namespace fw

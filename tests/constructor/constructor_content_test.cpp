@@ -11,6 +11,7 @@
 #include "platform/effects/particle_emitter.h"
 #include "platform/graphics/screen.h"
 #include "platform/storage/data_folder.h"
+#include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_text_input.h"
 #include "platform/ui/ui_event_system.h"
@@ -128,6 +129,44 @@ TEST_F(ConstructorContentTest, PlatesStackInListOrderAndCloseUpOnDelete) {
   while (plates.childCount() > 0) plates.child(0)->get<ZaradSave>()->Delete();
   game.steps(1);
   EXPECT_TRUE(list.EmptyText->activeSelf()) << "the last delete brings the empty list's text back";
+}
+
+// The "DELETE?" badge sits over the end of the plate's name area; while it asks, the name gives
+// way to it and comes back when the question ends, in both orientations.
+TEST_F(ConstructorContentTest, ALongNameGivesWayToTheDeleteQuestion) {
+  ASSERT_TRUE(game.loaded) << game.content.error();
+  for (const Screen& screen : {Screen{960, 540}, Screen{540, 960}}) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    game.world.setService(std::make_shared<Screen>(screen));
+    Create& c = openScreen();
+    c.SetSave();
+    c.SaveText->setText("Finale over the lake at midnight, long version");
+    c.AddSave();
+    game.steps(90);  // the panel has slid into place
+    Node& plates = c.SaveScroll->node();
+    ASSERT_GE(plates.childCount(), 1u);
+    ZaradSave& plate = *plates.child(plates.childCount() - 1)->get<ZaradSave>();
+    ASSERT_TRUE(plate.NameText && plate.ConfirmText);
+    const glm::vec2 canvas = canvasSizeOf(plate.node());
+    const auto rectOf = [&](UiText& t) { return t.node().get<UiRect>()->canvasRect(canvas); };
+    const glm::vec4 name = rectOf(*plate.NameText);
+    const glm::vec4 whole = plate.node().get<UiRect>()->canvasRect(canvas);
+
+    plate.AskDelete();
+    game.steps(1);
+    const glm::vec4 asking = rectOf(*plate.NameText);
+    const glm::vec4 badge = rectOf(*plate.ConfirmText);
+    EXPECT_LE(asking.z, badge.x) << "the name runs under the badge";
+    EXPECT_EQ(asking.x, name.x) << "the name keeps its start";
+    EXPECT_GT(asking.z - asking.x, 0.3f * (whole.z - whole.x)) << "too little of the name is left to read";
+    EXPECT_EQ(plate.NameText->overflow, TextOverflow::Ellipsis);
+
+    game.steps(int(60 * (plate.ConfirmSeconds + 0.2f)));
+    EXPECT_FALSE(plate.asking());
+    EXPECT_EQ(rectOf(*plate.NameText), name) << "the whole width comes back";
+    game.world.destroy(*game.world.findByName("Create"));
+    game.steps(1);
+  }
 }
 
 TEST_F(ConstructorContentTest, TheBatteryFiresTheScreensProgram) {
