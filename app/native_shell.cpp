@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "app/application.h"
-#include "app/idle_memory_watch.h"
 #include "platform/core/log.h"
 #include "platform/graphics/screen.h"
 #include "platform/ui/ui_event_system.h"
@@ -186,7 +185,6 @@ int runApplication(const Options& options) {
 
   WindowEvents events;
   StopOnSignals stopOnSignals;
-  IdleMemoryWatch idleMemory;
   auto last = std::chrono::steady_clock::now();
   while (!app.quitting()) {
     if (const int sig = gStopSignal) {
