@@ -124,7 +124,10 @@ class GlRenderer final : public Renderer {
     ui_.draw(pc, width, height);
     lap("ui");
     if (profile) render::logInfo("frame ms:" + profileLine);
-    checkErrors("render");
+    if (++framesSinceErrorCheck_ >= kFramesPerErrorCheck) {
+      framesSinceErrorCheck_ = 0;
+      checkErrors("render");
+    }
     stats_.cpuMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
@@ -211,6 +214,15 @@ class GlRenderer final : public Renderer {
   FrameStats stats_;
   bool timePasses_ = false;
   int lastWidth_ = 0, lastHeight_ = 0;
+#ifdef __EMSCRIPTEN__
+  // In a browser an error query is a round trip to the GPU process, which waits there until all
+  // of the frame's commands have run: asked every frame it keeps the page from preparing the next
+  // frame while the GPU draws this one. Every 120th frame still reports an error within seconds.
+  static constexpr int kFramesPerErrorCheck = 120;
+#else
+  static constexpr int kFramesPerErrorCheck = 1;
+#endif
+  int framesSinceErrorCheck_ = 0;
   std::string description_;
 };
 
