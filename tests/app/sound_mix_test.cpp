@@ -61,6 +61,15 @@ double rmsIn(const std::vector<float>& stereo, size_t begin, size_t end) {
   return dBFS(std::sqrt(sum / double(std::max<size_t>(1, end - begin))));
 }
 
+// Sound mixed by OpenAL Soft's loopback device, as the app plays it; null, with `error`, where
+// there is none.
+std::shared_ptr<AudioService> loopbackAudio(std::string& error) {
+  OpenALAudioBackend::Options options;
+  options.mode = OpenALAudioBackend::Mode::Loopback;
+  auto backend = OpenALAudioBackend::create(options, error);
+  return backend ? std::make_shared<AudioService>(std::move(backend)) : nullptr;
+}
+
 struct ItemRun {
   const char* id;
   bool fuse, launch, bang;  // which kinds of sound the item makes (launch: lift-off or roar)
@@ -72,12 +81,9 @@ TEST_P(ItemSound, BangsOverLaunchesOverFusesNoClippingNoSilence) {
   const ItemRun& item = GetParam();
   ContentWorld cw(std::string("sound_") + item.id);
   ASSERT_TRUE(cw.loaded) << cw.content.error();
-  OpenALAudioBackend::Options options;
-  options.mode = OpenALAudioBackend::Mode::Loopback;
   std::string error;
-  auto backend = OpenALAudioBackend::create(options, error);
-  if (!backend) GTEST_SKIP() << "no OpenAL Soft loopback device here: " << error;
-  auto audio = std::make_shared<AudioService>(std::move(backend));
+  auto audio = loopbackAudio(error);
+  if (!audio) GTEST_SKIP() << "no OpenAL Soft loopback device here: " << error;
   cw.world.setService(audio);
   ASSERT_TRUE(cw.content.scenes().loadScene(kMainScene)) << cw.content.scenes().error();
   Menu* menu = cw.world.findComponent<Menu>();
@@ -209,12 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ShowSound, NineCakesAtOnceStayUnderFullScale) {
   ContentWorld cw("sound_show_nine_cakes");
   ASSERT_TRUE(cw.loaded) << cw.content.error();
-  OpenALAudioBackend::Options options;
-  options.mode = OpenALAudioBackend::Mode::Loopback;
   std::string error;
-  auto backend = OpenALAudioBackend::create(options, error);
-  if (!backend) GTEST_SKIP() << "no OpenAL Soft loopback device here: " << error;
-  auto audio = std::make_shared<AudioService>(std::move(backend));
+  auto audio = loopbackAudio(error);
+  if (!audio) GTEST_SKIP() << "no OpenAL Soft loopback device here: " << error;
   cw.world.setService(audio);
   ASSERT_TRUE(cw.content.scenes().loadScene(kMainScene)) << cw.content.scenes().error();
   Menu* menu = cw.world.findComponent<Menu>();
