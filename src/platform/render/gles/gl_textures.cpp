@@ -101,13 +101,19 @@ TextureInfo TextureCache::uploadAlpha(const MipChain& chain, int level) {
   return info;
 }
 
+void TextureCache::wantAlpha(const std::string& name, int level) {
+  if (textures_.count(name)) return;
+  std::vector<int>& levels = alphaWanted_[name];
+  if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
+}
+
 const TextureInfo& TextureCache::alpha(const std::string& name, int level) {
   const std::string key = alphaKey(name, level);
   auto it = textures_.find(key);
   if (it != textures_.end()) return it->second;
   if (textures_.find(name) == textures_.end()) {
     // Made with the texture, from the same chain.
-    alphaWanted_[name].push_back(level);
+    wantAlpha(name, level);
     get(name);
     it = textures_.find(key);
     if (it != textures_.end()) return it->second;

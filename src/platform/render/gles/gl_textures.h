@@ -40,6 +40,9 @@ class TextureCache {
   // which a software rasteriser samples for much less than four channels: with the whole mip
   // chain, or with `level` alone (filtered, no chain: that level read at its own size).
   const TextureInfo& alpha(const std::string& name, int level = -1);
+  // Has that alpha copy made with the texture, from its chain, when the texture is first made;
+  // one asked for only after the texture costs making the texture's chain again.
+  void wantAlpha(const std::string& name, int level = -1);
 
  private:
   // Mipmapped when the chain has levels below its base.

@@ -146,7 +146,10 @@ void ScenePass::drawGround(PassContext& pc) {
   // Lights are ranked for the ground around the point below the eye, where a flash shows.
   const float radius = std::max(50.0f, std::fabs(cam.y) * 4.0f);
   setLights(ground_, selectLights(pc.list.lights, glm::vec3(cam.x, 0.0f, cam.z), radius, true));
-  // Heights and the patch level are read from single-channel copies of the alpha: cheaper to sample.
+  // Heights and the patch level are read from single-channel copies of the alpha: cheaper to
+  // sample. Both are asked for before the texture, so that all three come from one chain.
+  pc.textures.wantAlpha("ground");
+  pc.textures.wantAlpha("ground", kGroundPatchLevel);
   bindTexture(0, pc.textures.get("ground").id);
   ground_.set("uGround", 0);
   bindTexture(1, pc.textures.alpha("ground").id);
