@@ -109,12 +109,16 @@ export async function toCandle(app) {
 }
 
 // The button's line once it is `wanted` (a pattern or a text).
+// A page starved to a frame a second takes minutes to hand over a recorder's seconds; a timeout
+// names the last line the button showed.
 async function clipLineShown(app, wanted) {
+  let last = "none";
   return app.until(async () => {
     const e = await app.find(ui.clipLine);
     if (!e || !e.text) return null;
+    last = `"${e.text}"`;
     return typeof wanted === "string" ? (e.text === wanted ? [e.text] : null) : wanted.exec(e.text);
-  }, "the capture button's line");
+  }, { toString: () => `the capture button's line (last shown: ${last})` }, 300000);
 }
 
 // The ways the page records, each in a browser with some of its means taken away: how long after

@@ -159,14 +159,14 @@ class GlRenderer final : public Renderer {
     if (lastWidth_ <= 0) return false;
     context_.makeCurrent();
     const bool queued = readback_.queue(context_.framebuffer(), lastWidth_, lastHeight_, width, height);
-    checkErrors("queueScaledCapture");
+    if (kFramesPerErrorCheck == 1) checkErrors("queueScaledCapture");  // else the next frame's check has it
     return queued;
   }
 
   std::optional<Image> collectScaledCapture(bool wait) override {
     context_.makeCurrent();
     std::optional<Image> image = readback_.collect(wait);
-    checkErrors("collectScaledCapture");
+    if (kFramesPerErrorCheck == 1) checkErrors("collectScaledCapture");  // else the next frame's check has it
     return image;
   }
 
