@@ -61,13 +61,31 @@ double rmsIn(const std::vector<float>& stereo, size_t begin, size_t end) {
   return dBFS(std::sqrt(sum / double(std::max<size_t>(1, end - begin))));
 }
 
-// Sound mixed by OpenAL Soft's loopback device, as the app plays it; null, with `error`, where
-// there is none.
-std::shared_ptr<AudioService> loopbackAudio(std::string& error) {
+// Loads the main scene with its sound mixed by OpenAL Soft's loopback device, as the app plays
+// it, and gives its audio and menu. It skips the test where there is no such device and fails it
+// where the scene does not load: the caller returns when HasFatalFailure() or IsSkipped().
+void loadWithSound(ContentWorld& cw, std::shared_ptr<AudioService>& audio, Menu*& menu) {
+  ASSERT_TRUE(cw.loaded) << cw.content.error();
   OpenALAudioBackend::Options options;
   options.mode = OpenALAudioBackend::Mode::Loopback;
+  std::string error;
   auto backend = OpenALAudioBackend::create(options, error);
-  return backend ? std::make_shared<AudioService>(std::move(backend)) : nullptr;
+  if (!backend) GTEST_SKIP() << "no OpenAL Soft loopback device here: " << error;
+  audio = std::make_shared<AudioService>(std::move(backend));
+  cw.world.setService(audio);
+  ASSERT_TRUE(cw.content.scenes().loadScene(kMainScene)) << cw.content.scenes().error();
+  menu = cw.world.findComponent<Menu>();
+  ASSERT_NE(menu, nullptr);
+}
+
+// Steps the world for `seconds` at the fixed frame time, keeping each frame's mix in `pcm`.
+void stepAndMix(ContentWorld& cw, AudioService& audio, AudioFrameClock& clock, std::vector<float>& pcm,
+                double seconds) {
+  for (int i = 0; i < int(seconds / GameWorld::kDt + 0.5); ++i) {
+    cw.world.step();
+    std::vector<float> block = audio.backend().renderFrames(clock.advance(GameWorld::kDt));
+    pcm.insert(pcm.end(), block.begin(), block.end());
+  }
 }
 
 struct ItemRun {
@@ -80,14 +98,10 @@ class ItemSound : public testing::TestWithParam<ItemRun> {};
 TEST_P(ItemSound, BangsOverLaunchesOverFusesNoClippingNoSilence) {
   const ItemRun& item = GetParam();
   ContentWorld cw(std::string("sound_") + item.id);
-  ASSERT_TRUE(cw.loaded) << cw.content.error();
-  std::string error;
-  auto audio = loopbackAudio(error);
-  if (!audio) GTEST_SKIP() << "no OpenAL Soft loopback device here: " << error;
-  cw.world.setService(audio);
-  ASSERT_TRUE(cw.content.scenes().loadScene(kMainScene)) << cw.content.scenes().error();
-  Menu* menu = cw.world.findComponent<Menu>();
-  ASSERT_NE(menu, nullptr);
+  std::shared_ptr<AudioService> audio;
+  Menu* menu = nullptr;
+  loadWithSound(cw, audio, menu);
+  if (HasFatalFailure() || IsSkipped()) return;
   int index = -1;
   for (size_t i = 0; i < menu->PyroList.size(); ++i)
     if (menu->PyroList[i] && menu->PyroList[i]->node().name() == item.id) index = int(i);
@@ -95,13 +109,7 @@ TEST_P(ItemSound, BangsOverLaunchesOverFusesNoClippingNoSilence) {
 
   std::vector<float> pcm;
   AudioFrameClock clock;
-  auto run = [&](double seconds) {
-    for (int i = 0; i < int(seconds / GameWorld::kDt + 0.5); ++i) {
-      cw.world.step();
-      std::vector<float> block = audio->backend().renderFrames(clock.advance(GameWorld::kDt));
-      pcm.insert(pcm.end(), block.begin(), block.end());
-    }
-  };
+  auto run = [&](double seconds) { stepAndMix(cw, *audio, clock, pcm, seconds); };
   menu->CreatePyro(index);
   run(0.6);
   ASSERT_TRUE(menu->PyroObj);
@@ -214,27 +222,17 @@ INSTANTIATE_TEST_SUITE_P(
 // under it, and their bursts still stand over their lift-offs.
 TEST(ShowSound, NineCakesAtOnceStayUnderFullScale) {
   ContentWorld cw("sound_show_nine_cakes");
-  ASSERT_TRUE(cw.loaded) << cw.content.error();
-  std::string error;
-  auto audio = loopbackAudio(error);
-  if (!audio) GTEST_SKIP() << "no OpenAL Soft loopback device here: " << error;
-  cw.world.setService(audio);
-  ASSERT_TRUE(cw.content.scenes().loadScene(kMainScene)) << cw.content.scenes().error();
-  Menu* menu = cw.world.findComponent<Menu>();
-  ASSERT_NE(menu, nullptr);
+  std::shared_ptr<AudioService> audio;
+  Menu* menu = nullptr;
+  loadWithSound(cw, audio, menu);
+  if (HasFatalFailure() || IsSkipped()) return;
   menu->GoShow();
   Show* show = cw.world.findComponent<Show>();
   ASSERT_NE(show, nullptr);
 
   std::vector<float> pcm;
   AudioFrameClock clock;
-  auto run = [&](double seconds) {
-    for (int i = 0; i < int(seconds / GameWorld::kDt + 0.5); ++i) {
-      cw.world.step();
-      std::vector<float> block = audio->backend().renderFrames(clock.advance(GameWorld::kDt));
-      pcm.insert(pcm.end(), block.begin(), block.end());
-    }
-  };
+  auto run = [&](double seconds) { stepAndMix(cw, *audio, clock, pcm, seconds); };
   run(0.2);
   int cake = -1;
   for (size_t i = 0; i < show->Pyrotechnics.size(); ++i)
