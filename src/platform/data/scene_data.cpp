@@ -397,6 +397,9 @@ void SceneData::fill(Pending& p) {
     }
   }
   p.jobs.clear();
+  // The template's node tree holds everything its document said; templates made from it later
+  // clone that tree, so the document is let go.
+  p.json = nlohmann::json();
   p.state = Pending::State::Done;
 }
 
