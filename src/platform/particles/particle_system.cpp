@@ -622,9 +622,16 @@ void ParticleSystem::writeInstances(ParticleBatch& batch, const glm::mat4& world
   batch.softDistance = r.softDistance;
   batch.lit = r.lit;
   // Room for growth: a batch that grows a little every frame (a show building up) would
-  // otherwise move to new, unmapped memory each frame.
+  // otherwise move to new, unmapped memory each frame. A batch left at under half its room (a
+  // burst dying down) is given new room for what it holds, so that the batches' storage at a
+  // show's peak follows the particles then alive rather than each burst's own peak. The
+  // instances are all written anew below, so neither move copies them.
   const size_t n = size_t(store_.size());
-  if (batch.instances.capacity() < n) batch.instances.reserve(std::max(n, batch.instances.capacity() * 2));
+  if (const size_t room = batch.instances.capacity(); room < n || room > 2 * n + kBatchSlack) {
+    ParticleInstances fresh;
+    fresh.reserve(n + n / 4 + kBatchSlack / 2);
+    batch.instances = std::move(fresh);
+  }
   batch.instances.resize(n);  // no-op when the batch is reused frame to frame
   if (store_.size() == 0) return;
 

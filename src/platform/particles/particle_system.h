@@ -118,6 +118,8 @@ class ParticleSystem {
   // Over-lifetime tables: entry k holds the value at normalised age k / kLut; a particle reads
   // the nearest entry (a step of 1/256 of its life, below what the eye sees in a fade).
   static constexpr int kLut = 256;
+  // Instances of room a draw batch keeps beyond its share for growth (see writeInstances).
+  static constexpr size_t kBatchSlack = 64;
 
   ParticleSystem(ParticleConfig config, uint64_t seed, bool isSubEmitter);
   void bakeTables() const;

@@ -238,6 +238,34 @@ TEST(ParticleModules, EachSystemGetsBackItsOwnInstanceStorageWhateverTheOthersDr
   EXPECT_EQ(list.particles.back().instances.size(), 3000u);
 }
 
+TEST(ParticleModules, ADyingBurstKeepsItsBatchStorageUntilLessThanHalfIsUsed) {
+  // A burst thins a little every frame: its batch must not move to new storage each frame, nor
+  // hold room for its first frame's count to the end (a show's peak would then hold every
+  // burst's peak). It moves when less than half its room is used, a few times in all.
+  ParticleConfig c = quietConfig();
+  c.main.startLifetime = MinMaxCurve::between(0.1f, 3.0f);
+  c.emission.bursts = {burst(0.0f, 3000)};
+  ParticleSystem ps(c, 7);
+  ps.play();
+  ps.simulate(0.01f, glm::mat4(1.0f));
+  DrawList list;
+  const ParticleInstance* storage = nullptr;
+  int moves = 0;
+  while (ps.liveCount() > 0) {
+    list.clear();
+    ps.writeAllInstances(list, glm::mat4(1.0f));
+    ASSERT_EQ(list.particles.size(), 1u);
+    const ParticleInstances& in = list.particles[0].instances;
+    ASSERT_EQ(int(in.size()), ps.liveCount());
+    EXPECT_LE(in.capacity(), 2 * in.size() + 64) << "at " << in.size() << " particles";
+    if (storage && in.data() != storage) ++moves;
+    storage = in.data();
+    ps.simulate(0.02f, glm::mat4(1.0f));
+  }
+  EXPECT_GE(moves, 3);
+  EXPECT_LE(moves, 9);  // halvings from 3000 down to a few dozen
+}
+
 TEST(ParticleModules, InstanceWriteMatchesStateForEveryCount) {
   // The 4-wide write and its short last step agree with the stored state for n = 1..9.
   for (int n = 1; n <= 9; ++n) {
