@@ -44,6 +44,15 @@ inline v4 vmax(v4 a, v4 b) { return a > b ? a : b; }
 inline v4i truncate(v4 v) { return __builtin_convertvector(v, v4i); }
 inline v4 toFloat(v4i v) { return __builtin_convertvector(v, v4); }
 inline int lanei(v4i v, int i) { return v[i]; }
+// Bit k set where lane k of a >= b (false for NaN, as the scalar comparison).
+inline unsigned greaterEqualBits(v4 a, v4 b) {
+#if defined(__SSE__)
+  return unsigned(_mm_movemask_ps(__m128(a >= b)));
+#else
+  const v4i m = (a >= b) & v4i{1, 2, 4, 8};
+  return unsigned(m[0] | m[1] | m[2] | m[3]);
+#endif
+}
 
 // Rows become columns: in a = (a0 a1 a2 a3) ... out r0 = (a0 b0 c0 d0), r1 = (a1 b1 c1 d1) ...
 inline void transpose(v4 a, v4 b, v4 c, v4 d, v4& r0, v4& r1, v4& r2, v4& r3) {
@@ -97,6 +106,11 @@ inline v4 vmax(v4 a, v4 b) {
 inline v4i truncate(v4 v) { return v4i{{int(v.x[0]), int(v.x[1]), int(v.x[2]), int(v.x[3])}}; }
 inline v4 toFloat(v4i v) { return v4{{float(v.x[0]), float(v.x[1]), float(v.x[2]), float(v.x[3])}}; }
 inline int lanei(v4i v, int i) { return v.x[i]; }
+inline unsigned greaterEqualBits(v4 a, v4 b) {
+  unsigned m = 0;
+  for (int i = 0; i < 4; ++i) m |= a.x[i] >= b.x[i] ? 1u << i : 0u;
+  return m;
+}
 inline void transpose(v4 a, v4 b, v4 c, v4 d, v4& r0, v4& r1, v4& r2, v4& r3) {
   r0 = v4{{a.x[0], b.x[0], c.x[0], d.x[0]}};
   r1 = v4{{a.x[1], b.x[1], c.x[1], d.x[1]}};

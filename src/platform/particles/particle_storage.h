@@ -87,10 +87,14 @@ class ParticleStorage {
   // Removes particle i by moving the last one into its place.
   void swapRemove(int i) {
     int last = --count_;
-    float* base = data_.get();
     if (i != last) {
-      for (int s = 0, n = streamCount(); s < n; ++s, base += stride_)
-        if (!(s < kFixedStreams && uniform_[s])) base[i] = base[last];
+      float* base = data_.get();
+      const size_t stride = stride_;
+      // Position, velocity and age are never uniform.
+      for (int s = 0; s < InvLifetime; ++s, base += stride) base[i] = base[last];
+      for (int s = InvLifetime; s < kFixedStreams; ++s, base += stride)
+        if (!uniform_[s]) base[i] = base[last];
+      for (int s = 0; s < extra_; ++s, base += stride) base[i] = base[last];
     }
     stream(Age)[last] = 0.0f;  // lanes past size() never hold an age >= 1 (table indices)
     if (count_ == 0) resetUniform();

@@ -1,6 +1,7 @@
 #include "platform/particles/particle_system.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -227,31 +228,27 @@ void ParticleSystem::integrate(float dt, const glm::vec3& g, float damping) {
 
 void ParticleSystem::killDead(const glm::mat4& worldFromEmitter) {
   using namespace simd;
-  float* age = store_.stream(ParticleStorage::Age);
+  const float* age = store_.stream(ParticleStorage::Age);
   bool deathSubs = !deathSubs_.empty();
   glm::mat4 inverse(1.0f);
   bool haveInverse = false;
   const v4 one = splat(1.0f);
-  // Most 16-particle blocks hold no dead particle. age - 1 is negative (sign bit set) for a live
-  // particle, so the AND of the sixteen bit patterns keeps the sign bit only if all live.
+  // Sixteen ages per check: most blocks hold no dead particle. A block's dead ones are visited
+  // by their bits, in order; each is replaced by the last particle, which is looked at in its
+  // turn. Only that slot and the last one change, so the later bits of the block stay true.
   for (int b = 0; b < store_.size(); b += 16) {
-    v4 m0 = load(age + b) - one, m1 = load(age + b + 4) - one, m2 = load(age + b + 8) - one,
-       m3 = load(age + b + 12) - one;
-    uint32_t l[16];
-    std::memcpy(l, &m0, 16), std::memcpy(l + 4, &m1, 16), std::memcpy(l + 8, &m2, 16), std::memcpy(l + 12, &m3, 16);
-    uint32_t all = 0xFFFFFFFFu;
-    for (uint32_t x : l) all &= x;
-    if (all & 0x80000000u) continue;
-    for (int i = b; i < std::min(b + 16, store_.size());) {
-      if (age[i] >= 1.0f) {
+    unsigned dead = greaterEqualBits(load(age + b), one) | greaterEqualBits(load(age + b + 4), one) << 4 |
+                    greaterEqualBits(load(age + b + 8), one) << 8 | greaterEqualBits(load(age + b + 12), one) << 12;
+    for (; dead != 0; dead &= dead - 1) {
+      const int i = b + std::countr_zero(dead);
+      if (i >= store_.size()) break;
+      do {
         if (deathSubs) {
           if (!haveInverse) inverse = glm::inverse(worldFromEmitter), haveInverse = true;
           startDeathInstances(i, worldFromEmitter, inverse);
         }
-        store_.swapRemove(i);  // the last particle moves here and is looked at next
-      } else {
-        ++i;
-      }
+        store_.swapRemove(i);
+      } while (i < store_.size() && age[i] >= 1.0f);
     }
   }
 }
