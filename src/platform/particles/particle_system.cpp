@@ -516,14 +516,23 @@ struct StreamRead {
 // there until the renderer reads it, so caching it would only read every line in first and
 // push the particle streams out. Smaller batches are written through the cache.
 template <bool Stream>
-inline void storeInstance(ParticleInstance* dst, simd::v4 p, simd::v4 q, simd::v4 c, float frame) {
-  float* o = reinterpret_cast<float*>(dst);
-  const simd::v4 f{frame, 0.0f, 0.0f, 0.0f};
-  if constexpr (Stream) {
-    simd::streamStore(o, p), simd::streamStore(o + 4, q), simd::streamStore(o + 8, c), simd::streamStore(o + 12, f);
-  } else {
-    simd::store(o, p), simd::store(o + 4, q), simd::store(o + 8, c), simd::store(o + 12, f);
-  }
+inline void put(float* o, simd::v4 v) {
+  if constexpr (Stream)
+    simd::streamStore(o, v);
+  else
+    simd::store(o, v);
+}
+
+// One attribute group (four floats of the instance, at `offset`) of four instances, from its
+// four lanes transposed: the loop writes the whole group before it loads the next, so that the
+// vectors in flight fit the sixteen registers of SSE (spilling them cost a fifth of the loop).
+template <bool Stream>
+inline void putTransposed(float* o, int offset, simd::v4 a, simd::v4 b, simd::v4 c, simd::v4 d) {
+  simd::v4 r0, r1, r2, r3;
+  simd::transpose(a, b, c, d, r0, r1, r2, r3);
+  constexpr int kFloats = int(sizeof(ParticleInstance) / sizeof(float));
+  put<Stream>(o + offset, r0), put<Stream>(o + kFloats + offset, r1), put<Stream>(o + 2 * kFloats + offset, r2),
+      put<Stream>(o + 3 * kFloats + offset, r3);
 }
 
 }  // namespace
@@ -550,59 +559,72 @@ void ParticleSystem::writeRange(ParticleInstance* out, const glm::mat4& w) const
                         store_.uniformValue(PS::ColorB), store_.uniformValue(PS::ColorA)};
   const v4 zero = splat(0.0f), half = splat(0.5f), lutN = splat(float(kLut));
 
-  // Four particles per step: load each attribute as a vector, transpose to four instances.
+  constexpr int kFloats = int(sizeof(ParticleInstance) / sizeof(float));
+
+  // Four particles per step: each attribute is loaded as a vector of four particles and
+  // transposed into their instances, one group of the instance at a time. The last, short step
+  // writes to a scratch group, copied out after the loop.
+  alignas(16) float last[4 * kFloats];
   for (int i = 0; i < n; i += 4) {
-    v4 X = load(px + i), Y = load(py + i), Z = load(pz + i);
-    v4 VX = load(vx + i), VY = load(vy + i), VZ = load(vz + i);
-    if constexpr (Local) {
-      v4 x = X, y = Y, z = Z;
-      X = splat(w[0][0]) * x + splat(w[1][0]) * y + splat(w[2][0]) * z + splat(w[3][0]);
-      Y = splat(w[0][1]) * x + splat(w[1][1]) * y + splat(w[2][1]) * z + splat(w[3][1]);
-      Z = splat(w[0][2]) * x + splat(w[1][2]) * y + splat(w[2][2]) * z + splat(w[3][2]);
-      x = VX, y = VY, z = VZ;
-      VX = splat(w[0][0]) * x + splat(w[1][0]) * y + splat(w[2][0]) * z;
-      VY = splat(w[0][1]) * x + splat(w[1][1]) * y + splat(w[2][1]) * z;
-      VZ = splat(w[0][2]) * x + splat(w[1][2]) * y + splat(w[2][2]) * z;
-    }
+    float* o = i + 4 <= n ? reinterpret_cast<float*>(out + i) : last;
     // Nearest table entry for the normalised age; live particles have age in [0, 1), so the
     // index is in [0, kLut] without clamping (padding lanes hold ages of 0 or of dead particles,
     // which stay below 1 + 1/kLut, and only index the table's last entry).
-    v4i J = truncate(load(age + i) * lutN + half);
-    const int j0 = lanei(J, 0), j1 = lanei(J, 1), j2 = lanei(J, 2), j3 = lanei(J, 3);
-
-    v4 S = size(i);
-    if constexpr (Size) S *= v4{slut[j0], slut[j1], slut[j2], slut[j3]};
-    v4 FR = zero;
-    if constexpr (Sheet) {
-      v4 v = fr(i) + v4{flut[j0], flut[j1], flut[j2], flut[j3]};
-      v = v - toFloat(truncate(v));  // wrap into [0, 1); v >= 0
-      FR = vmin(toFloat(truncate(v * splat(frames) + splat(1e-3f))), splat(frames - 1.0f));
+    const v4i J = truncate(load(age + i) * lutN + half);
+    const size_t j0 = unsigned(lanei(J, 0)), j1 = unsigned(lanei(J, 1)), j2 = unsigned(lanei(J, 2)),
+                 j3 = unsigned(lanei(J, 3));
+    {
+      v4 X = load(px + i), Y = load(py + i), Z = load(pz + i);
+      if constexpr (Local) {
+        const v4 x = X, y = Y, z = Z;
+        X = splat(w[0][0]) * x + splat(w[1][0]) * y + splat(w[2][0]) * z + splat(w[3][0]);
+        Y = splat(w[0][1]) * x + splat(w[1][1]) * y + splat(w[2][1]) * z + splat(w[3][1]);
+        Z = splat(w[0][2]) * x + splat(w[1][2]) * y + splat(w[2][2]) * z + splat(w[3][2]);
+      }
+      v4 S = size(i);
+      if constexpr (Size) S *= v4{slut[j0], slut[j1], slut[j2], slut[j3]};
+      putTransposed<Stream>(o, 0, X, Y, Z, S);
     }
-    v4 p0, p1, p2, p3, q0, q1, q2, q3, c0, c1, c2, c3;
-    transpose(X, Y, Z, S, p0, p1, p2, p3);
-    transpose(VX, VY, VZ, rot(i), q0, q1, q2, q3);
+    {
+      v4 VX = load(vx + i), VY = load(vy + i), VZ = load(vz + i);
+      if constexpr (Local) {
+        const v4 x = VX, y = VY, z = VZ;
+        VX = splat(w[0][0]) * x + splat(w[1][0]) * y + splat(w[2][0]) * z;
+        VY = splat(w[0][1]) * x + splat(w[1][1]) * y + splat(w[2][1]) * z;
+        VZ = splat(w[0][2]) * x + splat(w[1][2]) * y + splat(w[2][2]) * z;
+      }
+      putTransposed<Stream>(o, 4, VX, VY, VZ, rot(i));
+    }
     if constexpr (Color == kUniformColor) {
-      c0 = c1 = c2 = c3 = uniformColor;
+      put<Stream>(o + 8, uniformColor), put<Stream>(o + kFloats + 8, uniformColor), put<Stream>(o + 2 * kFloats + 8, uniformColor),
+          put<Stream>(o + 3 * kFloats + 8, uniformColor);
     } else if constexpr (Color == kUniformColorTimesTable) {
-      c0 = load(clut + 4 * j0), c1 = load(clut + 4 * j1), c2 = load(clut + 4 * j2), c3 = load(clut + 4 * j3);
+      put<Stream>(o + 8, load(clut + 4 * j0)), put<Stream>(o + kFloats + 8, load(clut + 4 * j1)),
+          put<Stream>(o + 2 * kFloats + 8, load(clut + 4 * j2)), put<Stream>(o + 3 * kFloats + 8, load(clut + 4 * j3));
     } else {
+      v4 c0, c1, c2, c3;
       transpose(cr(i), cg(i), cb(i), ca(i), c0, c1, c2, c3);
       if constexpr (Color == kParticleColorTimesTable) {
         c0 *= load(clut + 4 * j0), c1 *= load(clut + 4 * j1), c2 *= load(clut + 4 * j2), c3 *= load(clut + 4 * j3);
       }
+      put<Stream>(o + 8, c0), put<Stream>(o + kFloats + 8, c1), put<Stream>(o + 2 * kFloats + 8, c2), put<Stream>(o + 3 * kFloats + 8, c3);
     }
-    if (i + 4 <= n) {
-      storeInstance<Stream>(out + i, p0, q0, c0, lane(FR, 0));
-      storeInstance<Stream>(out + i + 1, p1, q1, c1, lane(FR, 1));
-      storeInstance<Stream>(out + i + 2, p2, q2, c2, lane(FR, 2));
-      storeInstance<Stream>(out + i + 3, p3, q3, c3, lane(FR, 3));
-    } else {  // the last, short step
-      storeInstance<Stream>(out + i, p0, q0, c0, lane(FR, 0));
-      if (i + 1 < n) storeInstance<Stream>(out + i + 1, p1, q1, c1, lane(FR, 1));
-      if (i + 2 < n) storeInstance<Stream>(out + i + 2, p2, q2, c2, lane(FR, 2));
+    // The frame, then the renderer's three fields, which it fills in itself.
+    if constexpr (Sheet) {
+      v4 v = fr(i) + v4{flut[j0], flut[j1], flut[j2], flut[j3]};
+      v = v - toFloat(truncate(v));  // wrap into [0, 1); v >= 0
+      const v4 FR = vmin(toFloat(truncate(v * splat(frames) + splat(1e-3f))), splat(frames - 1.0f));
+      put<Stream>(o + 12, v4{lane(FR, 0), 0.0f, 0.0f, 0.0f}), put<Stream>(o + kFloats + 12, v4{lane(FR, 1), 0.0f, 0.0f, 0.0f}),
+          put<Stream>(o + 2 * kFloats + 12, v4{lane(FR, 2), 0.0f, 0.0f, 0.0f}),
+          put<Stream>(o + 3 * kFloats + 12, v4{lane(FR, 3), 0.0f, 0.0f, 0.0f});
+    } else {
+      put<Stream>(o + 12, zero), put<Stream>(o + kFloats + 12, zero), put<Stream>(o + 2 * kFloats + 12, zero),
+          put<Stream>(o + 3 * kFloats + 12, zero);
     }
   }
   if constexpr (Stream) streamFence();
+  if (const int n4 = n & ~3; n4 < n)
+    std::memcpy(static_cast<void*>(out + n4), last, size_t(n - n4) * sizeof(ParticleInstance));
 }
 
 void ParticleSystem::writeInstances(ParticleBatch& batch, const glm::mat4& worldFromEmitter) const {
