@@ -4,14 +4,13 @@
 // so the run repeats exactly however fast or busy the machine is.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/application.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -30,8 +29,7 @@ std::string readoutAt(const std::vector<nlohmann::json>& trace, const std::strin
 }
 
 TEST(AdaptiveQualityRun, GivesWayUnderLoadAndComesBackWhenItEnds) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("fw_adaptive_" + std::to_string(::getpid()));
+  const std::filesystem::path dir = fw::test::tempPath("adaptive");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const nlohmann::json script = nlohmann::json::array({
@@ -125,8 +123,7 @@ TEST(AdaptiveQualityRun, GivesWayUnderLoadAndComesBackWhenItEnds) {
 // controller at work, the readout without a level); a tap switches adaptive quality on at once
 // and the next start begins with it; a tap there switches it off again, for good.
 TEST(AdaptiveQualityRun, TheMenuSettingSwitchesItAndIsKeptForTheNextStart) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("fw_quality_setting_" + std::to_string(::getpid()));
+  const std::filesystem::path dir = fw::test::tempPath("quality_setting");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   constexpr double kTapAt = 1.9, kFrame = 1.0 / 30.0;

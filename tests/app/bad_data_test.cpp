@@ -2,12 +2,11 @@
 // shipped data with one file spoilt, and what the user is told.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "app/application.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -27,8 +26,7 @@ class BadData : public testing::TestWithParam<Spoilt> {};
 
 TEST_P(BadData, TheRunSaysWhichFileAndGoesOnWhenItCan) {
   const Spoilt& s = GetParam();
-  const fs::path dir =
-      fs::temp_directory_path() / ("fw_bad_data_" + std::string(s.name) + "_" + std::to_string(::getpid()));
+  const fs::path dir = fw::test::tempPath("bad_data_" + std::string(s.name));
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   for (const auto& entry : fs::directory_iterator(FW_DATA_DIR))

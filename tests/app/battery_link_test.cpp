@@ -2,13 +2,12 @@
 // the constructor with it, as a user's tap on the constructor button would.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "app/application.h"
 #include "constructor/battery_code.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -18,7 +17,7 @@ namespace fs = std::filesystem;
 class BatteryLinkTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("fw_battery_link_" + std::to_string(::getpid()));
+    dir = fw::test::tempPath("battery_link");
     fs::remove_all(dir);
     fs::create_directories(dir);
     // After the loader, the constructor copies what it holds: the code must come back.

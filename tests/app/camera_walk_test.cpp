@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/application.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -17,7 +16,7 @@ namespace {
 class CameraWalk : public testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("fw_camera_walk_" + std::to_string(::getpid()));
+    dir = fw::test::tempPath("camera_walk");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }

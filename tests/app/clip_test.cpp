@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +9,7 @@
 
 #include "app/application.h"
 #include "platform/render/image.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -22,7 +21,7 @@ namespace fs = std::filesystem;
 class ClipTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("fw_clip_" + std::to_string(::getpid()));
+    dir = fw::test::tempPath("clip");
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "script.json") << R"([

@@ -15,6 +15,7 @@
 #include "app/application.h"
 #include "app/clip_writer.h"
 #include "platform/render/image.h"
+#include "temp_folder.h"
 
 extern char** environ;
 
@@ -30,7 +31,7 @@ bool haveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; 
 class EdgesTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("fw_edges_" + std::to_string(::getpid()));
+    dir = fw::test::tempPath("edges");
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/run_stats.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -86,7 +87,7 @@ TEST(RunStats, CpuClocksCountWork) {
 }
 
 TEST(RunStats, WritesTheFileOrSaysWhyNot) {
-  const auto path = std::filesystem::temp_directory_path() / "fw_run_stats_test.json";
+  const auto path = fw::test::tempPath("run_stats.json");
   std::string error;
   ASSERT_TRUE(hundredFrames().write(path.string(), error)) << error;
   std::ifstream in(path);

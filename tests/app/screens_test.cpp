@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/application.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -27,8 +26,7 @@ struct Shape {
 class ScreensTest : public testing::TestWithParam<Shape> {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("fw_screens_" + std::string(GetParam().name) + "_" + std::to_string(::getpid()));
+    dir = fw::test::tempPath("screens_" + std::string(GetParam().name));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }

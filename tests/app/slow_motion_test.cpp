@@ -2,8 +2,6 @@
 // of the item screen, read back from the trace and the screenshots.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +9,7 @@
 
 #include "app/application.h"
 #include "platform/render/image.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -18,8 +17,7 @@ namespace {
 class SlowMotionTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("fw_slow_" + std::to_string(::getpid()) + "_" +
-                                                    testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fw::test::tempPath(std::string("slow_") + testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }

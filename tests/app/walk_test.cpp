@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +7,7 @@
 
 #include "app/application.h"
 #include "platform/render/image.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -19,7 +18,7 @@ namespace {
 class WalkTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("fw_walk_" + std::to_string(::getpid()));
+    dir = fw::test::tempPath("walk");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }

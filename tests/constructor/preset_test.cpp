@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/storage/atomic_file.h"
 #include "screen_fixture.h"
+#include "temp_folder.h"
 
 namespace fw::test {
 namespace {
@@ -420,7 +421,7 @@ TEST_F(PresetTest, ALinkedPresetFileIsWrittenThroughItsLink) {
 }
 
 TEST(PresetFileTest, ANullNameFromAnotherWriterReadsAsEmpty) {
-  const auto dir = std::filesystem::temp_directory_path() / ("fw_preset_null_name_" + std::to_string(::getpid()));
+  const auto dir = fw::test::tempPath("preset_null_name");
   std::filesystem::create_directories(dir);
   std::vector<PresetRecord> records(1);
   records[0].table[9][5] = 77;

@@ -2,8 +2,6 @@
 // A small headless world for driving the system's components frame by frame: fixed frame
 // time, fixed seed, a silent audio backend, a portrait screen, touch input and preferences in a
 // temporary folder.
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +16,7 @@
 #include "platform/scene/world.h"
 #include "platform/sound/sound_source.h"
 #include "platform/storage/preferences.h"
+#include "temp_folder.h"
 
 namespace fw::test {
 
@@ -38,8 +37,7 @@ class GameWorld {
   static constexpr double kDt = 1.0 / 60.0;
 
   explicit GameWorld(const std::string& name, uint64_t seed = 1234) : world(seed) {
-    // Tests run in parallel processes: each gets a folder of its own.
-    dir = std::filesystem::temp_directory_path() / ("fw_game_" + name + "_" + std::to_string(::getpid()));
+    dir = fw::test::tempPath("game_" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     world.clock().setFixedFrameTime(kDt);

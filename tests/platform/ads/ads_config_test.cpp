@@ -1,10 +1,9 @@
 #include "platform/ads/ads_config.h"
 
-#include <unistd.h>
-
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -21,7 +20,7 @@ TEST(AdsConfig, ShippedConfigurationReads) {
 }
 
 TEST(AdsConfig, FaultsNameTheFileAndTheValue) {
-  const auto file = std::filesystem::temp_directory_path() / ("fw_ads_config_" + std::to_string(::getpid()) + ".json");
+  const auto file = fw::test::tempPath("ads_config.json");
   const std::pair<const char*, const char*> cases[] = {
       {"{", "not a JSON object"},
       {R"({"privacyPolicyUrl": "https://x.example/PrivacyPolicy", "consentRegions": []})", "interstitialAdUnitId"},
@@ -46,7 +45,7 @@ TEST(AdsConfig, FaultsNameTheFileAndTheValue) {
 }
 
 TEST(AdsConfig, RegionCodesAreUpperCase) {
-  const auto file = std::filesystem::temp_directory_path() / ("fw_ads_regions_" + std::to_string(::getpid()) + ".json");
+  const auto file = fw::test::tempPath("ads_regions.json");
   std::ofstream(file) << R"({"interstitialAdUnitId": "u", "privacyPolicyUrl": "https://x.example/PrivacyPolicy",
                              "consentRegions": ["de", "Gb"]})";
   std::string error;

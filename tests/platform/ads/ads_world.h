@@ -2,8 +2,6 @@
 // A headless world for the advertising and consent layers: fixed frame time, a portrait screen
 // with the UI event system, a canvas, the real UI templates of data/ui/ads.json, and a folder of
 // its own for house-ad cards and the per-user answers file. Messages the layers log are kept.
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +26,7 @@
 #include "platform/ui/ui_canvas.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_event_system.h"
+#include "temp_folder.h"
 
 namespace fw::test {
 
@@ -38,7 +37,7 @@ class AdsWorld {
   // `name` keeps the folders of tests running in parallel apart; `keepFolder` lets a second
   // world (an app restart) find the first one's files.
   explicit AdsWorld(const std::string& name, bool keepFolder = false) : world(7) {
-    dir = std::filesystem::temp_directory_path() / ("fw_ads_" + name + "_" + std::to_string(::getpid()));
+    dir = fw::test::tempPath("ads_" + name);
     if (!keepFolder) std::filesystem::remove_all(dir);
     std::filesystem::create_directories(cards());
     std::filesystem::create_directories(user());

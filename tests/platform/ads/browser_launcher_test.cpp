@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -51,7 +52,7 @@ TEST(BrowserLauncher, MissingOpenerIsSaidAndNothingElse) {
 
 // The address reaches the opener as one argument, untouched by any shell.
 TEST(BrowserLauncher, AddressIsOneArgumentNoShellSeesIt) {
-  const auto dir = std::filesystem::temp_directory_path() / ("fw_opener_" + std::to_string(::getpid()));
+  const auto dir = fw::test::tempPath("opener");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const auto opener = dir / "opener";

@@ -12,6 +12,7 @@
 #include "platform/audio/sound_library.h"
 #include "platform/audio/sound_synth.h"
 #include "platform/core/log.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -161,7 +162,7 @@ TEST(SoundLibrary, ClipsMadeTogetherEqualClipsMadeOneByOne) {
 // Clips kept in a cache by one load are read back by the next, bit for bit; a damaged entry is
 // made again, and one kept under another seed is not taken.
 TEST(SoundLibrary, ClipsFromTheCacheAreTheClipsMade) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "fw_synth_test_cache";
+  const std::filesystem::path folder = fw::test::tempPath("synth_cache");
   std::filesystem::remove_all(folder);
   const DiskCache cache(folder, "test-build");
   const SoundLibrary first = SoundLibrary::load(FW_SOUNDS_DIR, 0, cache);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/audio/wav_writer.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -22,7 +23,7 @@ std::vector<uint8_t> readAll(const std::filesystem::path& p) {
 }
 
 TEST(WavWriter, WritesStereo16BitPcmInPieces) {
-  auto path = std::filesystem::temp_directory_path() / "fw_audio_test_stereo.wav";
+  auto path = fw::test::tempPath("stereo.wav");
   WavWriter w;
   ASSERT_TRUE(w.open(path)) << w.error();
   std::vector<float> a = {0.0f, 0.0f, 1.0f, -1.0f, 0.5f, -0.5f};  // three frames
@@ -52,7 +53,7 @@ TEST(WavWriter, WritesStereo16BitPcmInPieces) {
 }
 
 TEST(WavWriter, MonoOneCall) {
-  auto path = std::filesystem::temp_directory_path() / "fw_audio_test_mono.wav";
+  auto path = fw::test::tempPath("mono.wav");
   std::string error;
   ASSERT_TRUE(writeWavFile(path, {1, 2, 3}, 1, 48000, &error)) << error;
   std::vector<uint8_t> f = readAll(path);

@@ -12,6 +12,7 @@
 
 #include "platform/core/disk_cache.h"
 #include "platform/core/log.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -19,9 +20,8 @@ namespace {
 class DiskCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("fw_disk_cache_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = fw::test::tempPath(std::string("disk_cache_") +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     previous_ = setLogSink([this](LogLevel, const std::string& m) { logged_.push_back(m); });
   }

@@ -7,6 +7,7 @@
 #include "platform/data/scene_data.h"
 #include "platform/scene/world.h"
 #include "probe.h"
+#include "temp_folder.h"
 
 namespace fw::test {
 namespace {
@@ -203,7 +204,7 @@ TEST_F(SceneDataTest, ReferenceCycleBetweenTemplatesNamesBoth) {
 class SceneDataFolderTest : public SceneDataTest {
  protected:
   SceneDataFolderTest() {
-    dir = std::filesystem::temp_directory_path() / ("fw_scene_data_" + std::to_string(::getpid()));
+    dir = fw::test::tempPath("scene_data");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "items");
     write("items/a.json", R"({"templates": [{"name": "A", "use": "B"}]})");

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/render/contact_sheet.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -77,10 +78,10 @@ TEST(ContactSheet, CellsStayBoundedForExtremeFrameShapes) {
 
 TEST(ContactSheet, WritesAPng) {
   ContactSheet sheet(48, 2);
-  EXPECT_FALSE(sheet.write((std::filesystem::temp_directory_path() / "fw_empty_contact.png").string()));
+  EXPECT_FALSE(sheet.write(fw::test::tempPath("empty_contact.png").string()));
   sheet.add(solid(96, 54, 10, 200, 30));
   sheet.add(solid(96, 54, 200, 10, 30));
-  const std::string path = (std::filesystem::temp_directory_path() / "fw_contact_test.png").string();
+  const std::string path = fw::test::tempPath("contact.png").string();
   ASSERT_TRUE(sheet.write(path));
   const Image back = readImage(path);
   EXPECT_EQ(back.width, sheet.layout().width);

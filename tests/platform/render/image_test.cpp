@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/render/image.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 TEST(Image, PngRoundTripKeepsEveryByte) {
   Image img(5, 3);
   for (size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = static_cast<uint8_t>(i * 37);
-  const std::string path = (std::filesystem::temp_directory_path() / "fw_image_test.png").string();
+  const std::string path = fw::test::tempPath("image.png").string();
   ASSERT_TRUE(writePng(path, img));
   std::string error;
   const Image back = readImage(path, &error);

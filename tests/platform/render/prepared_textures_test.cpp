@@ -7,6 +7,7 @@
 
 #include "platform/render/prepared_textures.h"
 #include "platform/render/texture_gen.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -31,7 +32,7 @@ TEST(PreparedTextures, TakesAreTheGeneratedPicturesOnceEach) {
 
 // Pictures kept in a cache by one start are read back by the next as the same bytes.
 TEST(PreparedTextures, PicturesFromTheCacheAreThePicturesMade) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "fw_prepared_textures_test_cache";
+  const std::filesystem::path folder = fw::test::tempPath("prepared_textures_cache");
   std::filesystem::remove_all(folder);
   const DiskCache cache(folder, "test-build");
   const std::vector<std::string> names = {"ground", "spark", "icon_back"};

@@ -16,6 +16,7 @@
 #include "platform/render/render_log.h"
 #include "platform/render/renderer.h"
 #include "test_scene.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -417,7 +418,7 @@ TEST_F(RendererTest, LowerQualityKeepsThePictureAndFullQualityReturnsExactly) {
 }
 
 TEST(RendererAssets, LoadsObjMeshesAndPngTexturesFromTheDataFolder) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "fw_render_assets";
+  const std::filesystem::path dir = fw::test::tempPath("render_assets");
   std::filesystem::create_directories(dir / "meshes");
   {
     std::ofstream obj(dir / "meshes" / "square.obj");

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/render/text_layout.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -16,7 +17,7 @@ const FontAtlas& atlas() {
 // An atlas read back from the cache is the atlas baked: every texel, metric, glyph and kerning
 // pair. Another font file is not served the kept atlas.
 TEST(FontAtlas, TheAtlasFromTheCacheIsTheAtlasBaked) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "fw_font_atlas_test_cache";
+  const std::filesystem::path folder = fw::test::tempPath("font_atlas_cache");
   std::filesystem::remove_all(folder);
   const DiskCache cache(folder, "test-build");
   const std::string dir = FontAtlas::defaultFontDir();

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -10,6 +8,7 @@
 #include "platform/storage/atomic_file.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/preferences.h"
+#include "temp_folder.h"
 
 namespace fw {
 namespace {
@@ -17,9 +16,7 @@ namespace {
 class StorageTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("fw_storage_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-           std::to_string(::getpid()));
+    dir = fw::test::tempPath(std::string("storage_") + testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
