@@ -50,18 +50,19 @@ const FontAtlas& FontAtlas::defaultAtlas(const DiskCache& cache) {
 
 FontAtlas FontAtlas::load(const std::string& regularPath, const std::string& boldPath, const DiskCache& cache) {
   if (!cache.enabled()) return FontAtlas(regularPath, boldPath);
-  // Kept by the bytes of both font files: other versions of the fonts are baked anew.
-  const std::vector<unsigned char> regular = readFile(regularPath), bold = readFile(boldPath);
+  // Kept by the bytes of both font files: other versions of the fonts are baked anew. A miss
+  // bakes from the same bytes, so what is kept is what its key names.
+  const FontFile regular{regularPath, readFile(regularPath)}, bold{boldPath, readFile(boldPath)};
   CacheWriter w;
-  w.text(regularPath);
-  w.text(std::string(regular.begin(), regular.end()));
-  w.text(boldPath);
-  w.text(std::string(bold.begin(), bold.end()));
+  w.text(regular.path);
+  w.text(std::string(regular.bytes.begin(), regular.bytes.end()));
+  w.text(bold.path);
+  w.text(std::string(bold.bytes.begin(), bold.bytes.end()));
   const std::vector<uint8_t> bytes = w.take();
   const std::string inputs(bytes.begin(), bytes.end());
   if (std::optional<std::vector<uint8_t>> kept = cache.read("glyphs", inputs))
     if (std::optional<FontAtlas> read = decode(*kept)) return std::move(*read);
-  FontAtlas baked(regularPath, boldPath);
+  FontAtlas baked(regular, bold, kBakeSize, kSpread);
   if (baked.ok()) cache.write("glyphs", inputs, baked.encode());
   return baked;
 }
@@ -129,11 +130,15 @@ std::optional<FontAtlas> FontAtlas::decode(std::span<const uint8_t> bytes) {
 }
 
 FontAtlas::FontAtlas(const std::string& regularPath, const std::string& boldPath, float bakeSize, int spread)
+    : FontAtlas(FontFile{regularPath, readFile(regularPath)}, FontFile{boldPath, readFile(boldPath)}, bakeSize,
+                spread) {}
+
+FontAtlas::FontAtlas(const FontFile& regularFont, const FontFile& boldFont, float bakeSize, int spread)
     : bakeSize_(bakeSize), spread_(spread) {
   pixels_.assign(static_cast<size_t>(width_) * 512, 0);
   height_ = 512;
-  const bool regular = bakeFace(Regular, regularPath);
-  const bool bold = bakeFace(Bold, boldPath);
+  const bool regular = bakeFace(Regular, regularFont);
+  const bool bold = bakeFace(Bold, boldFont);
   if (!bold && regular) faces_[Bold] = faces_[Regular];  // bold text falls back to regular
   ok_ = regular;
   // Trim the atlas to the rows in use (rounded to a power of two for older GPUs).
@@ -152,12 +157,12 @@ FontAtlas::FontAtlas(const std::string& regularPath, const std::string& boldPath
   if (!ok_) render::logError("font atlas: " + error_ + " (install fonts-dejavu-core or set FW_FONT_DIR)");
 }
 
-bool FontAtlas::bakeFace(Face face, const std::string& path) {
-  const std::vector<unsigned char> data = readFile(path);
+bool FontAtlas::bakeFace(Face face, const FontFile& font) {
+  const std::vector<unsigned char>& data = font.bytes;
   stbtt_fontinfo info;
   if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
     if (!error_.empty()) error_ += "; ";
-    error_ += "cannot load font " + path;
+    error_ += "cannot load font " + font.path;
     return false;
   }
   FaceData& fd = faces_[face];

@@ -29,7 +29,10 @@ class FontAtlas {
   // Bakes the given fonts. `bakeSize` is the em size in atlas pixels; glyphs carry a distance
   // field of `spread` pixels around their outline. Missing files leave that face empty and are
   // reported by ok() and error().
-  FontAtlas(const std::string& regularPath, const std::string& boldPath, float bakeSize = 40.0f, int spread = 5);
+  static constexpr float kBakeSize = 40.0f;
+  static constexpr int kSpread = 5;
+  FontAtlas(const std::string& regularPath, const std::string& boldPath, float bakeSize = kBakeSize,
+            int spread = kSpread);
 
   // The process-wide atlas from the system's DejaVu fonts (FW_FONT_DIR overrides the folder).
   // The first call makes it, through load() when given a cache.
@@ -64,8 +67,14 @@ class FontAtlas {
     std::unordered_map<uint64_t, float> kern;
     float ascent = 0, descent = 0, lineGap = 0;
   };
+  // A font file's name (for messages) and its bytes, read once (empty when it cannot be read).
+  struct FontFile {
+    std::string path;
+    std::vector<unsigned char> bytes;
+  };
   FontAtlas() = default;
-  bool bakeFace(Face face, const std::string& path);
+  FontAtlas(const FontFile& regular, const FontFile& bold, float bakeSize, int spread);
+  bool bakeFace(Face face, const FontFile& font);
   // The atlas as cache bytes, and back (nullopt when the bytes are not an atlas).
   std::vector<uint8_t> encode() const;
   static std::optional<FontAtlas> decode(std::span<const uint8_t> bytes);
@@ -73,8 +82,8 @@ class FontAtlas {
   FaceData faces_[2];
   std::vector<uint8_t> pixels_;
   int width_ = 1024, height_ = 0;
-  float bakeSize_ = 40.0f;
-  int spread_ = 5;
+  float bakeSize_ = kBakeSize;
+  int spread_ = kSpread;
   bool ok_ = false;
   std::string error_;
   // Shelf packer state.
