@@ -1,12 +1,12 @@
 #include "app/content.h"
 
-#include <cstdio>
 #include <fstream>
 
 #include <unistd.h>
 
 #include "app/all_types.h"
 #include "platform/core/json_nesting.h"
+#include "platform/core/log.h"
 #include "platform/graphics/material.h"
 #include "platform/render/texture_gen.h"
 #include "platform/scene/data_error.h"
@@ -60,7 +60,7 @@ void Content::registerAssetKinds() {
   // file is not worth refusing to start over: it is reported and shows as a plain tile.
   assets_.registerKind("picture", [this](const std::string& name, std::string&) -> std::shared_ptr<const void> {
     if (name.size() > 4 && name.substr(name.size() - 4) == ".png" && !std::filesystem::exists(dataDir_ / name)) {
-      std::fprintf(stderr, "fireworks: no picture file %s\n", (dataDir_ / name).string().c_str());
+      logWarning("no picture file " + (dataDir_ / name).string());
       return std::make_shared<Picture>(Picture{name, ""});
     }
     return std::make_shared<Picture>(Picture{name, name, {0.0f, 0.0f, 1.0f, 1.0f}, generatedSliceBorder(name)});

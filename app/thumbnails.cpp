@@ -1,11 +1,11 @@
 #include "app/thumbnails.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/content.h"
+#include "platform/core/log.h"
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/graphics/camera.h"
 #include "platform/graphics/scene_drawing.h"
@@ -103,7 +103,7 @@ ThumbnailResult renderThumbnails(Content& content, GraphicsContext& context, Ren
       ++result.written;
     } else {
       ++result.failed;
-      std::fprintf(stderr, "fireworks: cannot write %s\n", file.string().c_str());
+      logError("cannot write " + file.string());
     }
   }
   return result;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "platform/core/log.h"
 #include "platform/storage/atomic_file.h"
 
 namespace fw {
@@ -57,7 +58,9 @@ void Preferences::deleteKey(const std::string& key) {
 void Preferences::save() const {
   std::string out = std::string(kHeader) + "\n";
   for (const auto& [k, v] : values_) out += k + "=" + std::to_string(v) + "\n";
-  writeFileAtomic(file_, std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
+  FileError error;
+  if (!writeFileAtomic(file_, std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()), &error))
+    logWarning("settings kept for this run only: " + error.text());
 }
 
 }  // namespace fw

@@ -6,7 +6,9 @@
 namespace fw {
 
 // A small persistent store of integers by key. It is read once when made; every change is
-// written back at once (atomically). A missing or damaged file reads as an empty store.
+// written back at once (atomically). A missing or damaged file reads as an empty store. A change
+// that cannot be written is logged and still holds for the rest of the run; the next change
+// writes them all.
 class Preferences {
  public:
   explicit Preferences(std::filesystem::path file);

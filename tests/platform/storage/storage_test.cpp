@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/core/log.h"
 #include "platform/storage/atomic_file.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/preferences.h"
@@ -39,6 +40,28 @@ TEST_F(StorageTest, PreferencesSurviveAReopen) {
   Preferences again(dir / "prefs");
   EXPECT_TRUE(again.hasKey("AZ"));
   EXPECT_EQ(again.getInt("AZ", 5), 0);
+}
+
+// A setting that cannot be written is said to be so, holds for the run, and goes to the file with
+// the next change that can be written.
+TEST_F(StorageTest, PreferencesThatCannotBeWrittenSaySoAndAreKeptForTheRun) {
+  std::vector<std::string> logged;
+  LogSink previous = setLogSink([&](LogLevel, const std::string& m) { logged.push_back(m); });
+  const auto folder = dir / "gone";
+  std::filesystem::create_directories(folder);
+  Preferences prefs(folder / "prefs");
+  std::filesystem::remove_all(folder);
+  prefs.setInt("AZ", 0);
+  setLogSink(std::move(previous));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("kept for this run only"), std::string::npos) << logged[0];
+  EXPECT_NE(logged[0].find(std::strerror(ENOENT)), std::string::npos) << logged[0];
+  EXPECT_EQ(prefs.getInt("AZ", 5), 0);
+  std::filesystem::create_directories(folder);
+  prefs.setInt("other", 3);
+  const Preferences again(folder / "prefs");
+  EXPECT_EQ(again.getInt("AZ", 5), 0);
+  EXPECT_EQ(again.getInt("other"), 3);
 }
 
 TEST_F(StorageTest, DamagedPreferencesReadAsEmpty) {
