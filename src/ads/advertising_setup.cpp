@@ -28,10 +28,18 @@ bool installAdvertising(World& world, const AdvertisingSetup& setup, std::string
   consent.consentRegion = consentRegion;
   consent.dialogTemplate = setup.dialogTemplate;
   auto browser = std::make_shared<BrowserLauncher>();
-  consent.openLink = [browser](const std::string& url) {
-    const BrowserLauncher::Result r = browser->open(url);
-    if (!r.started) logWarning(r.message);
+  consent.openLink = [browser](const std::string& url, std::function<void()> cannot) {
+    const BrowserLauncher::Result r = browser->open(url, [cannot](const std::string& why) {
+      logWarning(why);
+      if (cannot) cannot();
+    });
+    if (!r.started) {
+      logWarning(r.message);
+      if (cannot) cannot();
+    }
   };
+  // An opener that fails does so after it has started.
+  world.addSystem([browser](World&) { browser->poll(); });
   LocalConsent::install(world, std::move(consent));
   return true;
 }

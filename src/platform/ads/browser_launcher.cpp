@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
@@ -42,7 +44,7 @@ bool isWebAddress(std::string_view url) {
 
 // In the browser the address opens in a new tab, and the page goes on behind it. A tap a moment
 // ago lets the page open one; a popup blocker may still refuse.
-BrowserLauncher::Result BrowserLauncher::open(const std::string& url) {
+BrowserLauncher::Result BrowserLauncher::open(const std::string& url, FailureReport) {
   Result r;
   if (!isWebAddress(url)) {
     r.message = "not opening \"" + url + "\": only http and https addresses are opened";
@@ -60,12 +62,12 @@ BrowserLauncher::Result BrowserLauncher::open(const std::string& url) {
   return r;
 }
 
-void BrowserLauncher::reapFinished() {}
+void BrowserLauncher::poll() {}
 
 #else
 
-BrowserLauncher::Result BrowserLauncher::open(const std::string& url) {
-  reapFinished();
+BrowserLauncher::Result BrowserLauncher::open(const std::string& url, FailureReport onFailure) {
+  poll();
   Result r;
   if (!isWebAddress(url)) {
     r.message = "not opening \"" + url + "\": only http and https addresses are opened";
@@ -80,17 +82,31 @@ BrowserLauncher::Result BrowserLauncher::open(const std::string& url) {
                                     " in a browser";
     return r;
   }
-  children_.push_back(pid);
+  children_.push_back({pid, url, std::move(onFailure)});
   r.started = true;
   r.pid = pid;
   return r;
 }
 
-void BrowserLauncher::reapFinished() {
-  std::erase_if(children_, [](pid_t pid) {
+void BrowserLauncher::poll() {
+  if (children_.empty()) return;
+  std::vector<std::pair<FailureReport, std::string>> failures;
+  std::erase_if(children_, [&](Opener& o) {
     int status = 0;
-    return waitpid(pid, &status, WNOHANG) != 0;
+    const pid_t r = waitpid(o.pid, &status, WNOHANG);
+    if (r == 0) return false;  // still running
+    // r < 0: someone else collected it, and its outcome is theirs to tell.
+    if (r == o.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+      const std::string how = WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
+                                                : "was stopped by signal " + std::to_string(WTERMSIG(status));
+      failures.emplace_back(std::move(o.onFailure), program_ + " could not open " + o.url + " (it " + how +
+                                                        "); open it in a browser");
+    }
+    return true;
   });
+  // Reported once the list is settled: a report may open another address.
+  for (auto& [report, message] : failures)
+    if (report) report(message);
 }
 
 #endif

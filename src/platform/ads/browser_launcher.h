@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,24 +17,39 @@ bool isWebAddress(std::string_view url);
 // build opens them in a new tab of the browser the page runs in.
 class BrowserLauncher {
  public:
+  // Why an opener that had started could not open its address.
+  using FailureReport = std::function<void(const std::string& message)>;
+
   explicit BrowserLauncher(std::string program = "xdg-open") : program_(std::move(program)) {}
   BrowserLauncher(const BrowserLauncher&) = delete;
   BrowserLauncher& operator=(const BrowserLauncher&) = delete;
-  ~BrowserLauncher() { reapFinished(); }
+  ~BrowserLauncher() {
+    for (Opener& o : children_) o.onFailure = nullptr;  // no one is left to tell
+    poll();
+  }
 
   struct Result {
     bool started = false;
     std::string message;  // why not, for the user
     pid_t pid = -1;
   };
-  Result open(const std::string& url);
+  // An opener that starts and then fails (it finds no browser, say) is told to `onFailure` by a
+  // later poll().
+  Result open(const std::string& url, FailureReport onFailure = {});
+  // Collects the openers that have ended, so that none lingers as a zombie, and reports those
+  // that failed. Does nothing while none runs.
+  void poll();
+  // Whether an opener started here has not been collected yet.
+  bool busy() const { return !children_.empty(); }
 
  private:
-  // Collects the openers that have exited, so that none lingers as a zombie.
-  void reapFinished();
-
+  struct Opener {
+    pid_t pid = -1;
+    std::string url;
+    FailureReport onFailure;
+  };
   std::string program_;
-  std::vector<pid_t> children_;
+  std::vector<Opener> children_;
 };
 
 }  // namespace fw

@@ -12,6 +12,8 @@ void ConsentDialogView::reflect(TypeBuilder<ConsentDialogView>& t) {
   t.field("ToggleTrack", &ConsentDialogView::ToggleTrack);
   t.field("ToggleKnob", &ConsentDialogView::ToggleKnob);
   t.field("PrivacyLink", &ConsentDialogView::PrivacyLink);
+  t.field("PrivacyLinkLabel", &ConsentDialogView::PrivacyLinkLabel);
+  t.field("LinkNotOpenedFontSize", &ConsentDialogView::LinkNotOpenedFontSize);
   t.field("Close", &ConsentDialogView::Close);
   t.field("TrackOnColor", &ConsentDialogView::TrackOnColor);
   t.field("TrackOffColor", &ConsentDialogView::TrackOffColor);
@@ -29,6 +31,15 @@ void ConsentDialogView::setToggle(bool on) {
   on_ = on;
   if (UiImage* track = ToggleTrack.get()) track->color = on ? TrackOnColor : TrackOffColor;
   if (UiRect* knob = ToggleKnob.get()) knob->anchoredPosition.x = on ? KnobTravel : -KnobTravel;
+}
+
+void ConsentDialogView::showLinkNotOpened(const std::string& url) {
+  UiText* label = PrivacyLinkLabel.get();
+  if (!label) return;
+  // The address without its scheme: shorter to read and to type.
+  const size_t scheme = url.find("://");
+  label->text = "No browser opened. Visit\n" + (scheme == std::string::npos ? url : url.substr(scheme + 3));
+  label->fontSize = LinkNotOpenedFontSize;
 }
 
 }  // namespace fw

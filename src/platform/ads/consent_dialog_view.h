@@ -21,6 +21,8 @@ class ConsentDialogView : public Component {
   Ref<UiImage> ToggleTrack;
   Ref<UiRect> ToggleKnob;
   Ref<UiButton> PrivacyLink;
+  Ref<UiText> PrivacyLinkLabel;  // the link's caption; says so when no browser opened
+  float LinkNotOpenedFontSize = 28.0f;
   Ref<UiButton> Close;
   glm::vec4 TrackOnColor{0.25f, 0.75f, 0.45f, 1.0f};
   glm::vec4 TrackOffColor{0.35f, 0.37f, 0.45f, 1.0f};
@@ -29,6 +31,8 @@ class ConsentDialogView : public Component {
   void present(const ConsentSection& section, bool showPrivacyLink);
   bool toggleOn() const { return on_; }
   void setToggle(bool on);
+  // The link's caption tells that no browser opened and gives the address to visit.
+  void showLinkNotOpened(const std::string& url);
 
  private:
   bool on_ = false;

@@ -49,8 +49,11 @@ ConsentDialogHandle LocalConsent::show(const ConsentDialog& dialog) {
     if (ConsentDialogView* v = viewRef.get()) v->setToggle(!v->toggleOn());
   });
   if (UiButton* link = view->PrivacyLink.get())
-    link->addListener([weak, url] {
-      if (auto self = weak.lock(); self && self->settings_.openLink) self->settings_.openLink(url);
+    link->addListener([weak, viewRef, url] {
+      if (auto self = weak.lock(); self && self->settings_.openLink)
+        self->settings_.openLink(url, [viewRef, url] {
+          if (ConsentDialogView* v = viewRef.get()) v->showLinkNotOpened(url);
+        });
     });
   view->Close->addListener([weak, viewRef, id = section.id, closed] {
     auto self = weak.lock();

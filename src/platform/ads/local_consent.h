@@ -16,7 +16,8 @@ struct LocalConsentSettings {
   std::filesystem::path answersFile;  // in the per-user data folder
   bool consentRegion = true;          // from the region rule, decided once at start-up
   Ref<Node> dialogTemplate;           // a ConsentDialogView on its root
-  std::function<void(const std::string& url)> openLink;
+  // Opens the privacy policy; `cannot` is told, now or later, when it could not be opened.
+  std::function<void(const std::string& url, std::function<void()> cannot)> openLink;
 };
 
 // The consent package that ships: answers in a file of the per-user data folder, and the

@@ -102,7 +102,10 @@ class AdsWorld {
     s.answersFile = answersFile();
     s.consentRegion = consentRegion;
     s.dialogTemplate = data->findTemplate("ConsentDialog");
-    s.openLink = [this](const std::string& url) { openedLinks.push_back(url); };
+    s.openLink = [this](const std::string& url, std::function<void()> cannot) {
+      openedLinks.push_back(url);
+      if (!browserOpens) cannot();
+    };
     return *LocalConsent::install(world, std::move(s));
   }
 
@@ -120,6 +123,7 @@ class AdsWorld {
   Node* canvas = nullptr;
   std::vector<std::string> messages;
   std::vector<std::string> openedLinks;
+  bool browserOpens = true;  // whether an opened link reaches a browser
 
  private:
   LogSink previousSink_;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include "temp_folder.h"
@@ -70,6 +72,39 @@ TEST(BrowserLauncher, AddressIsOneArgumentNoShellSeesIt) {
   EXPECT_EQ(args.str(), "1\n" + url + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
   std::filesystem::remove_all(dir);
+}
+
+// An opener that starts and then fails (no browser found, killed) is reported, with how it
+// ended; one that succeeds is not.
+TEST(BrowserLauncher, AnOpenerThatFailsAfterStartingIsReported) {
+  const auto dir = fw::test::freshTempFolder("failing_opener");
+  const std::pair<const char*, const char*> cases[] = {
+      {"exit 0", nullptr},
+      {"exit 3", "ended with status 3"},
+      {"kill -KILL $$", "stopped by signal 9"},
+  };
+  int n = 0;
+  for (const auto& [body, expected] : cases) {
+    SCOPED_TRACE(body);
+    const auto opener = dir / ("opener" + std::to_string(n++));
+    std::ofstream(opener) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(opener.c_str(), 0755);
+    BrowserLauncher launcher(opener.string());
+    std::vector<std::string> reports;
+    ASSERT_TRUE(launcher.open("https://example.org/p", [&](const std::string& m) { reports.push_back(m); }).started);
+    for (int i = 0; i < 2000 && launcher.busy(); ++i) {
+      launcher.poll();
+      if (launcher.busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(launcher.busy()) << "the opener never ended";
+    if (!expected) {
+      EXPECT_TRUE(reports.empty());
+      continue;
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(expected), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("https://example.org/p"), std::string::npos) << reports[0];
+  }
 }
 
 }  // namespace

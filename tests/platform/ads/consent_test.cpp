@@ -102,6 +102,20 @@ TEST_F(LocalConsentTest, DialogCoversTheUiAndOpensThePrivacyLink) {
   EXPECT_TRUE(hit == &view->node() || hit->isDescendantOf(&view->node()));
   view->PrivacyLink->click();
   EXPECT_EQ(game.openedLinks, std::vector<std::string>{"https://x.example/PrivacyPolicy"});
+  ASSERT_TRUE(view->PrivacyLinkLabel);
+  EXPECT_EQ(view->PrivacyLinkLabel->text, "Privacy Policy");
+}
+
+// A tap on the link that opens no browser is not met with silence: the link says where to go.
+TEST_F(LocalConsentTest, ALinkThatOpensNoBrowserGivesTheAddress) {
+  game.browserOpens = false;
+  consent.show(dialog);
+  ConsentDialogView* view = game.shownDialog();
+  ASSERT_TRUE(view && view->PrivacyLinkLabel);
+  view->PrivacyLink->click();
+  EXPECT_EQ(view->PrivacyLinkLabel->text, "No browser opened. Visit\nx.example/PrivacyPolicy");
+  view->Close->click();
+  EXPECT_NE(consent.storedAnswer("Ads"), ConsentAnswer::None) << "the dialog still works";
 }
 
 TEST_F(LocalConsentTest, DialogThatCannotBeShownReadsClosedAndChangesNothing) {
