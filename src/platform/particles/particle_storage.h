@@ -75,6 +75,11 @@ class ParticleStorage {
     stream(s)[i] = v;
   }
 
+  // Writes particle i's start values, one per stream from InvLifetime on, as set() does.
+  void setStartValues(int i, const float (&v)[kFixedStreams - InvLifetime]) {
+    for (int s = InvLifetime; s < kFixedStreams; ++s) set(s, i, v[s - InvLifetime]);
+  }
+
   // Makes room for at least n particles, keeping the live ones.
   void reserve(int n);
   // Adds one particle at the end (capacity must allow it) and returns its index; its values

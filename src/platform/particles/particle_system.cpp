@@ -283,9 +283,13 @@ ParticleSystem::ChildFrame ParticleSystem::childFrame(const ParticleSystem& chil
 }
 
 glm::mat4 ParticleSystem::ChildFrame::at(const glm::vec3& p) const {
-  // The same sums, in the same order, as the frame (rotation, p) times the shape matrix.
-  const glm::vec4 o(p, 1.0f);
-  return glm::mat4(rotated[0] + o * w[0], rotated[1] + o * w[1], rotated[2] + o * w[2], rotated[3] + o * w[3]);
+  // The same sums, in the same order, as the frame (rotation, p) times the shape matrix, a
+  // column a vector.
+  using namespace simd;
+  const v4 o{p.x, p.y, p.z, 1.0f};
+  glm::mat4 m;
+  for (int j = 0; j < 4; ++j) store(&m[j].x, load(&rotated[j].x) + o * splat(w[j]));
+  return m;
 }
 
 template <typename Where, typename Base>
@@ -468,9 +472,10 @@ void ParticleSystem::spawn(const SpawnParams& p, float age, const glm::vec3& g) 
   if (store_.size() == store_.capacity()) reserveFor(std::max(256, store_.capacity()));
   float size = sample(m.startSize, et) * m.startSizeMultiplier * p.sizeMul;
   float rot = sample(m.startRotation, et);
-  glm::vec4 color = (m.startColor.mode == MinMaxGradient::Mode::TwoColors ? m.startColor.evaluate(et, rng_.unit())
-                                                                         : m.startColor.evaluate(et, 0.0f)) *
-                    p.colorMul;
+  const glm::vec4 start = m.startColor.mode == MinMaxGradient::Mode::TwoColors ? m.startColor.evaluate(et, rng_.unit())
+                                                                              : m.startColor.evaluate(et, 0.0f);
+  // Written out: glm's operator returned through memory, read back a half at a time.
+  const glm::vec4 color(start.r * p.colorMul.r, start.g * p.colorMul.g, start.b * p.colorMul.b, start.a * p.colorMul.a);
   float frame = 0.0f;
   const auto& sheet = config_.textureSheet;
   if (sheet.enabled) {
@@ -485,14 +490,7 @@ void ParticleSystem::spawn(const SpawnParams& p, float age, const glm::vec3& g) 
   store_.stream(ParticleStorage::VelY)[i] = vel.y;
   store_.stream(ParticleStorage::VelZ)[i] = vel.z;
   store_.stream(ParticleStorage::Age)[i] = age / life;
-  store_.set(ParticleStorage::InvLifetime, i, 1.0f / life);
-  store_.set(ParticleStorage::Size, i, size);
-  store_.set(ParticleStorage::Rotation, i, rot);
-  store_.set(ParticleStorage::ColorR, i, color.r);
-  store_.set(ParticleStorage::ColorG, i, color.g);
-  store_.set(ParticleStorage::ColorB, i, color.b);
-  store_.set(ParticleStorage::ColorA, i, color.a);
-  store_.set(ParticleStorage::Frame, i, frame);
+  store_.setStartValues(i, {1.0f / life, size, rot, color.r, color.g, color.b, color.a, frame});
 }
 
 namespace {
