@@ -292,26 +292,28 @@ glm::mat4 ParticleSystem::ChildFrame::at(const glm::vec3& p) const {
   return m;
 }
 
+ParticleSystem::ChildStep ParticleSystem::childStep(const ParticleSystem& child, const glm::mat4& worldFromEmitter) const {
+  return {child.gravityInSimSpace(worldFromEmitter), startValuesFollowDuration(child.config_)};
+}
+
 template <typename Where, typename Base>
 void ParticleSystem::spawnFromInstance(ParticleSystem& child, double t0, double t1, float& accum, Where&& where,
-                                       Base&& makeBase, const glm::mat4& worldFromEmitter) {
+                                       Base&& makeBase, const ChildStep& step) {
   const auto& m = child.config_.main;
   child.events_.clear();
   scheduleEmission(child.config_.emission, m.duration, m.looping, t0, t1, accum, child.rng_, child.events_,
                    int64_t(m.maxParticles) - int64_t(child.store_.size()), child.kept_);
   if (child.events_.empty()) return;
   double d = std::max(1e-4, double(m.duration));
-  glm::vec3 g = child.gravityInSimSpace(worldFromEmitter);
   int64_t total = 0;
   for (const EmitEvent& e : child.events_) total += e.count;
   child.reserveFor(total);
   SpawnParams p = makeBase();
-  const bool followDuration = startValuesFollowDuration(child.config_);
   for (const EmitEvent& e : child.events_) {
     p.shapeToSim = where(e.time);
-    if (followDuration) p.emitterT = float(std::fmod(e.time, d) / d);
+    if (step.followDuration) p.emitterT = float(std::fmod(e.time, d) / d);
     float age = float(t1 - e.time);
-    for (int k = 0; k < e.count; ++k) child.spawn(p, age, g);
+    for (int k = 0; k < e.count; ++k) child.spawn(p, age, step.gravity);
   }
 }
 
@@ -336,7 +338,7 @@ void ParticleSystem::startDeathInstances(int i, const glm::mat4& worldFromEmitte
     base.sizeMul = d.size;
     glm::mat4 at = childFrame(child, worldFromEmitter).at(d.position);
     spawnFromInstance(child, 0.0, double(over), d.accum, [&](double) { return at; }, [&] { return base; },
-                      worldFromEmitter);
+                      childStep(child, worldFromEmitter));
     d.time = over;
     if (d.time < double(child.config_.main.duration)) deaths_.push_back(d);
   }
@@ -352,7 +354,7 @@ void ParticleSystem::runDeathInstances(float dt, const glm::mat4& worldFromEmitt
     base.sizeMul = d.size;
     glm::mat4 at = childFrame(child, worldFromEmitter).at(d.position);
     spawnFromInstance(child, d.time, d.time + dt, d.accum, [&](double) { return at; }, [&] { return base; },
-                      worldFromEmitter);
+                      childStep(child, worldFromEmitter));
     d.time += dt;
     if (d.time >= double(child.config_.main.duration)) {
       deaths_[j] = deaths_.back();
@@ -381,6 +383,7 @@ void ParticleSystem::runBirthSubEmitters(float dt, int firstNew, const glm::mat4
     float* accum = store_.stream(ParticleStorage::kFixedStreams + int(b));
     SpaceMap map = mapBetween(isLocal(config_), isLocal(child.config_), worldFromEmitter, emitterFromWorld);
     const ChildFrame frame = childFrame(child, worldFromEmitter);
+    const ChildStep step = childStep(child, worldFromEmitter);
     for (int i = 0; i < n; ++i) {
       float a1 = age[i] / store_.get(ParticleStorage::InvLifetime, i);
       float a0 = i >= firstNew ? 0.0f : std::max(0.0f, a1 - dt);
@@ -399,7 +402,7 @@ void ParticleSystem::runBirthSubEmitters(float dt, int firstNew, const glm::mat4
         glm::vec3 p = pos - vel * float(double(a1) - te);
         return frame.at(map.point(p));
       };
-      spawnFromInstance(child, a0, a1, accum[i], where, base, worldFromEmitter);
+      spawnFromInstance(child, a0, a1, accum[i], where, base, step);
     }
   }
 }

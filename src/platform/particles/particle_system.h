@@ -141,11 +141,18 @@ class ParticleSystem {
     glm::mat4 at(const glm::vec3& p) const;
   };
   ChildFrame childFrame(const ParticleSystem& child, const glm::mat4& worldFromEmitter) const;
+  // What a sub-emitter's births in this step share, whichever instance emits them: made once
+  // per step, not once per parent particle.
+  struct ChildStep {
+    glm::vec3 gravity;    // child simulation space
+    bool followDuration;  // start values read the time in the child's duration
+  };
+  ChildStep childStep(const ParticleSystem& child, const glm::mat4& worldFromEmitter) const;
   // Births of one sub-emitter instance over [t0, t1) of its own time, at points given by where(t),
   // with the start values makeBase() gives (called only when something is born).
   template <typename Where, typename Base>
   void spawnFromInstance(ParticleSystem& child, double t0, double t1, float& accum, Where&& where, Base&& makeBase,
-                         const glm::mat4& worldFromEmitter);
+                         const ChildStep& step);
   void spawn(const SpawnParams& p, float age, const glm::vec3& gravity);
   // Grows storage once for a known number of births (capped by maxParticles).
   void reserveFor(int64_t births);
