@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "app/process_heap.h"
 #include "bench/show_field.h"
 #include "platform/render/graphics_context.h"
 #include "platform/render/image.h"
@@ -98,4 +99,12 @@ BENCHMARK(BM_SoftwareFrameNineCakesAtPeak)
 }  // namespace
 }  // namespace fw
 
-BENCHMARK_MAIN();
+// With the app's heap, so that the driver's memory costs what it costs in the app.
+int main(int argc, char** argv) {
+  fw::setUpProcessHeap();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
