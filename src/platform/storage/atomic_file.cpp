@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,30 @@ std::optional<std::filesystem::path> followLinks(std::filesystem::path path, Fil
   return std::nullopt;
 }
 
+// An exclusive hold on a folder while a file in it is replaced: the temporary file goes by the
+// file's name, so two processes saving one file at once (two windows of the app) would write
+// into each other's. A folder that cannot be opened or locked is written unlocked, as before.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& dir) {
+#ifndef __EMSCRIPTEN__  // the page's files belong to that page alone
+    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0)
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+#endif
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
 // Writes all of `bytes` to `fd` in chunks, calling `progress` after each.
 bool writeAll(int fd, std::span<const uint8_t> bytes, const AtomicWriteHooks& hooks, int& code, bool& abandoned) {
   constexpr size_t kChunk = 4096;
@@ -68,6 +93,8 @@ bool writeFileAtomic(const std::filesystem::path& requested, std::span<const uin
   const std::filesystem::path& path = *resolved;
   const auto fault = [&](AtomicWriteStep step) { return hooks.fault ? hooks.fault(step) : 0; };
   const std::filesystem::path tmp = path.string() + ".tmp";
+  const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  const FolderLock lock(dir);
 
   int code = fault(AtomicWriteStep::Create);
   const int fd = code ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -108,12 +135,7 @@ bool writeFileAtomic(const std::filesystem::path& requested, std::span<const uin
   persistBrowserStorage();
 #else
   // Make the rename itself durable. The new contents are in place whatever this gives.
-  const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  if (lock.fd() >= 0) ::fsync(lock.fd());
 #endif
   return true;
 }

@@ -33,7 +33,8 @@ struct AtomicWriteHooks {
 // Replaces a file's contents so that a reader sees either the old file or the new one, never
 // a part: the bytes go to a temporary file beside it, are flushed to the disk, and the
 // temporary file is renamed over the old one. A symbolic link is followed: the file it points
-// to is replaced and the link stays.
+// to is replaced and the link stays. Writers in other processes replacing a file of the same
+// folder wait for each other, so each file they leave is one of theirs, whole.
 bool writeFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes, FileError* error,
                      const AtomicWriteHooks& hooks = {});
 bool writeFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes,

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "platform/core/log.h"
 #include "platform/storage/atomic_file.h"
@@ -125,6 +128,35 @@ TEST_F(StorageTest, AFailureAtAnyStepOfAnAtomicWriteKeepsTheOldFile) {
   using S = AtomicWriteStep;
   EXPECT_EQ(seen, (std::vector<S>{S::Create, S::Write, S::Write, S::Write, S::Flush, S::Close, S::Replace}));
   EXPECT_EQ(readFileBytes(path), bytes);
+}
+
+// Two windows of the app saving one file at once: the second writer waits for the first instead
+// of writing into its temporary file, so both saves succeed and the file is the later one, whole.
+TEST_F(StorageTest, TwoWritersAtOnceLeaveOneWholeFile) {
+  const auto path = dir / "list";
+  const std::vector<uint8_t> first(20000, 0x11), second(20000, 0x22);
+  std::atomic<bool> paused{false}, resume{false};
+  bool firstOk = false, secondOk = false;
+  std::thread a([&] {
+    const AtomicWriteHooks hooks{.progress = [&](size_t written) {
+      if (written == 4096) {
+        paused = true;
+        while (!resume) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return true;
+    }};
+    firstOk = writeFileAtomic(path, first, nullptr, hooks);
+  });
+  while (!paused) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::thread b([&] { secondOk = writeFileAtomic(path, second); });
+  // Room for the second writer to run into the first one's half-written file, were it allowed to.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  resume = true;
+  a.join();
+  b.join();
+  EXPECT_TRUE(firstOk);
+  EXPECT_TRUE(secondOk);
+  EXPECT_TRUE(readFileBytes(path) == second) << "the file is the later save, whole";
 }
 
 TEST_F(StorageTest, AtomicWritesFollowSymbolicLinks) {
