@@ -6,13 +6,18 @@ Module.preRun.push(function () {
   FS.mount(IDBFS, {}, "/user");
   addRunDependency("user-folder");
   FS.syncfs(true, function (e) {
-    if (e) {
-      err("fireworks: the browser keeps no storage for this page (" + e +
-          "); presets and preferences last only until it is closed");
-    }
+    // The app says so at its first save, and stores nothing over what it could not read.
+    if (e) Module.fwStorageUnread = String(e);
     removeRunDependency("user-folder");
   });
 });
+
+// Another tab of this page that stores its folder leaves this tab's copy out of date: storing
+// it then would put back, over what that tab saved, what this one read at its start.
+if (typeof BroadcastChannel === "function") {
+  Module.fwStorageChannel = new BroadcastChannel("fireworks-user-folder");
+  Module.fwStorageChannel.onmessage = function () { Module.fwStorageStale = true; };
+}
 
 // Resolves once every save has reached the browser's storage.
 Module.storageSettled = function () {

@@ -128,6 +128,7 @@ void Create::start() {
 
 void Create::update() {
   if (const int width = layoutWidth(); width != laidOutWidth_) placeSidePanels(width);
+  if (laterWriteStatus().finished != laterWritesSeen_) tellLaterWrites();
   if (!Move || !Main) return;
   const glm::vec3 p(Main->anchoredPosition, 0.0f);
   const float distance = glm::length(TargetPos - p);
@@ -416,6 +417,19 @@ bool Create::SaveToFile(const std::vector<fw::Save>& presets, const std::string&
   if (folder && PresetFile(folder->file(PresetFile::kFileName)).write(presets, &error, saveHooks)) return true;
   showMessage(failure + ": " + error.reason + ".", error.text());
   return false;
+}
+
+void Create::tellLaterWrites() {
+  const LaterWriteStatus& later = laterWriteStatus();
+  laterWritesSeen_ = later.finished;
+  if (!later.stored) {
+    laterWriteFailed_ = true;
+    showMessage("The browser did not keep the presets (" + later.failure.reason +
+                ").\nThey last until the page closes; the next save tries again.");
+  } else if (laterWriteFailed_) {
+    laterWriteFailed_ = false;
+    showMessage("The presets are stored in the browser again.");
+  }
 }
 
 void Create::showMessage(const std::string& text, const std::string& logText) {

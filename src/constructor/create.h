@@ -11,6 +11,7 @@
 #include "constructor/save.h"
 #include "platform/scene/component.h"
 #include "platform/storage/atomic_file.h"
+#include "platform/storage/later_writes.h"
 #include "platform/ui/picture.h"
 
 namespace fw {
@@ -134,11 +135,16 @@ class Create : public Component {
   bool presetFileWritable();
   // Shows `text` to the user (empty: no message) and writes `logText`, when given, to the log.
   void showMessage(const std::string& text, const std::string& logText = {});
+  // Tells the user when saves that seemed done did not reach the storage after all (the
+  // browser's), and when they do again.
+  void tellLaterWrites();
   void refreshChargeButtons();
   void showPanel(const Ref<UiRect>& panel, bool shown);
   void setInteractable(const Ref<UiButton>& button, bool interactable);
   EffectButton* effectButton(int id) const;
 
+  uint64_t laterWritesSeen_ = laterWriteStatus().finished;
+  bool laterWriteFailed_ = false;
   bool presetFileReady_ = true;
   FileError presetFileProblem_;  // why the file may not be replaced
   bool openingCharge_ = false;   // the sliders are being set to the opened charge

@@ -9,6 +9,7 @@
 #include "constructor/preset_file.h"
 #include "platform/core/log.h"
 #include "platform/storage/atomic_file.h"
+#include "platform/storage/later_writes.h"
 #include "screen_fixture.h"
 #include "temp_folder.h"
 
@@ -312,6 +313,34 @@ TEST_F(PresetTest, SavingIntoAFolderThatIsGoneSaysSo) {
   EXPECT_EQ(s.message(), "Could not save the preset: " + std::string(std::strerror(ENOENT)) + ".");
   EXPECT_TRUE(s.create->SaveZaradsList.empty());
   EXPECT_TRUE(s.plates().empty());
+}
+
+// A save the storage refuses after it seemed done (the browser's storage is full) is not left
+// looking saved: the screen says so, the presets stay in memory, and once a later save is
+// stored it says that too.
+TEST_F(PresetTest, ASaveTheStorageRefusesLaterIsToldAndTheNextOneTriesAgain) {
+  ConstructorScreen& s = open();
+  s.save("kept");
+  ASSERT_EQ(s.message(), "");
+  const FileError quota{"cannot save to the browser's storage", "QuotaExceededError"};
+  std::vector<std::string> logged;
+  LogSink previous = setLogSink([&](LogLevel, const std::string& m) { logged.push_back(m); });
+  finishLaterWrite(&quota);
+  game.steps(1);
+  setLogSink(std::move(previous));
+  EXPECT_EQ(s.message(),
+            "The browser did not keep the presets (QuotaExceededError).\n"
+            "They last until the page closes; the next save tries again.");
+  EXPECT_EQ(logged, std::vector<std::string>{quota.text()});
+  EXPECT_EQ(s.plateName(0), "kept");
+  s.save("again");
+  finishLaterWrite(nullptr);
+  game.steps(1);
+  EXPECT_EQ(s.message(), "The presets are stored in the browser again.");
+  EXPECT_EQ(fileNames(), (std::vector<std::string>{"kept", "again"}));
+  finishLaterWrite(nullptr);
+  game.steps(1);
+  EXPECT_EQ(s.message(), "The presets are stored in the browser again.") << "said once, not cleared by itself";
 }
 
 // Something is there that cannot be read: it is never replaced, saving says why, and once it

@@ -2,8 +2,10 @@
 // the consent dialog, opens the single items, swipes a catalog page, places a rocket, zooms with
 // a pinch, lights it with a tap and orbits the camera with a drag; then saves a preset in the
 // battery constructor under a name typed on the page's keyboard, reloads the page and finds the
-// preset again, with the consent answer remembered. Checks that bursts are drawn, that the
-// gestures move the camera and that the page logs no error. Screenshots go to the output folder.
+// preset again, with the consent answer remembered, and saves once more into a storage that
+// refuses it and once after another tab has saved, which the screen must tell each time. Checks
+// that bursts are drawn, that the gestures move the camera and that the page logs no error.
+// Screenshots go to the output folder.
 //   node tests/web/e2e.mjs [SITE_DIR] [OUT_DIR]   (defaults: build-web/site, build-web/e2e)
 import fs from "node:fs";
 import path from "node:path";
@@ -27,6 +29,7 @@ const ui = {
   presetNameText: "Canvas/ConstructorPanel/Create/Main/Save/NameInput/Text",
   presetSave: "Canvas/ConstructorPanel/Create/Main/Save/SaveButton",
   presetListed: "Canvas/ConstructorPanel/Create/Main/Save/List/Plates/Plate/Name",
+  presetMessage: "Canvas/ConstructorPanel/Create/Main/Save/Message",
 };
 const rocket = "Light Rocket";  // first catalog page, top right
 const presetTitle = "Nacht über dem See";
@@ -53,6 +56,9 @@ async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const started = Date.now();
   const { page, cdp, url, errors, close, app } = await openBrowser(siteDir);
+  // What the app logs (its warnings go to the console as warnings).
+  const logged = [];
+  page.on("console", (m) => logged.push(m.text()));
   try {
     // Takes a screenshot into the output folder; gives it as a data URL for measure().
     const shot = async (name) => {
@@ -248,6 +254,45 @@ async function main() {
       const listed = await app.settled(ui.presetListed, presetTitle);
       await shot("10_preset_after_reload");
       check(!!listed, `the preset "${presetTitle}" is listed again after a reload`);
+    });
+
+    await step("a save the browser's storage refuses", async () => {
+      // From here the browser aborts every write to IndexedDB, as it does when its storage is full.
+      await page.evaluate(() => {
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...args) {
+          const request = put.apply(this, args);
+          this.transaction.abort();
+          return request;
+        };
+      });
+      await app.tapNode(ui.presetName);
+      await page.keyboard.type("Zweite", { delay: 30 });
+      await app.settled(ui.presetNameText, "Zweite");
+      await app.tapNode(ui.presetSave);
+      const told = await app.until(async () => (await app.layout()).find(
+          (e) => e.path === ui.presetMessage && (e.text || "").startsWith("The browser did not keep the presets")),
+        "the refused save to be told");
+      await shot("11_preset_not_stored");
+      check(told.text.includes("the next save tries again"), `the refusal says what becomes of the presets: "${told.text}"`);
+      check(logged.some((m) => m.includes("cannot save to the browser's storage: no answer")),
+            "the refusal reaches the app's log");
+    });
+
+    await step("a save after another tab saved", async () => {
+      // What another tab of the page says when it has stored its folder.
+      await page.evaluate(() => new BroadcastChannel("fireworks-user-folder").postMessage("stored"));
+      await app.tapNode(ui.presetName);
+      await page.keyboard.type("Dritte", { delay: 30 });
+      await app.settled(ui.presetNameText, "Dritte");
+      await app.tapNode(ui.presetSave);
+      const told = await app.until(async () => (await app.layout()).find(
+          (e) => e.path === ui.presetMessage && (e.text || "").includes("another tab")),
+        "the save over another tab's to be refused");
+      await shot("12_preset_after_another_tab");
+      check(told.text.includes("another tab saved since"), `the refusal says why: "${told.text}"`);
+      check(logged.some((m) => m.includes("cannot save to the browser's storage: another tab")),
+            "the refusal reaches the app's log");
     });
   } catch (e) {
     check(false, e.message);

@@ -8,7 +8,8 @@ namespace fw {
 inline constexpr const char* kBrowserUserFolder = "/user";
 
 // Stores the folder's present state in IndexedDB. While a store is under way, one more is
-// queued, so the last save always reaches the browser. Failures are reported on stderr.
+// queued, so the last save always reaches the browser. Each store that finishes is told to
+// finishLaterWrite (later_writes.h), failures with their reason.
 void persistBrowserStorage();
 
 }  // namespace fw
