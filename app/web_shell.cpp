@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,11 +110,10 @@ EM_JS(char*, fw_web_clip_poll, (), {
   return p;
 });
 EM_JS(int, fw_web_clip_busy, (), { return Module.fwClips.busy() ? 1 : 0; });
-// Whether the page's own encoder takes a picture of this frame (it paces them), and a picture
-// for it: RGBA rows top-down, drawn at `drawnAt` (the page's clock, in ms).
-EM_JS(int, fw_web_clip_wants_picture, (), { return Module.fwClips.wantsPicture() ? 1 : 0; });
-EM_JS(void, fw_web_clip_picture, (const uint8_t* rgba, int width, int height, double drawnAt), {
-  Module.fwClips.picture(HEAPU8.slice(rgba, rgba + width * height * 4).buffer, width, height, drawnAt);
+// A frame has just been drawn on the canvas, at `drawnAt` (the page's clock, in ms): the page's
+// own encoder takes a picture of it at its pace, for a clip of width x height.
+EM_JS(void, fw_web_clip_frame_drawn, (int width, int height, double drawnAt), {
+  Module.fwClips.frameDrawn(width, height, drawnAt);
 });
 // Read-only looks into the running app for a test driving the page from outside:
 // Module.frameCount() and Module.appSeconds() (the app's frames and running time so far, which
@@ -302,27 +300,18 @@ class WebShell {
     clipWatched_ = busy;
   }
 
-  // The page's own encoder gets the frame just drawn as a copy scaled down on the GPU and read
-  // back a frame or two later, so the page never waits for it; the browser's recorder, where
-  // that encoder is missing, takes the canvas itself.
+  // The page's own encoder takes its pictures from the canvas in this task, while the canvas
+  // still holds the frame just drawn; the browser's recorder, where that encoder is missing,
+  // takes the canvas itself.
   void feedClipRecorder() {
-    Renderer& renderer = app_->renderer();
-    while (!pictureTimes_.empty()) {
-      std::optional<Image> picture = renderer.collectScaledCapture(false);
-      if (!picture) break;
-      fw_web_clip_picture(picture->rgba.data(), picture->width, picture->height, pictureTimes_.front());
-      pictureTimes_.pop_front();
-    }
-    if (!fw_web_clip_wants_picture()) return;
     int w = 0, h = 0;
     ClipKeeper::clipSize(app_->context().width(), app_->context().height(), w, h);
-    if (renderer.queueScaledCapture(w, h)) pictureTimes_.push_back(emscripten_get_now());
+    fw_web_clip_frame_drawn(w, h, emscripten_get_now());
   }
 
   std::unique_ptr<Application> app_;
   bool clipWatched_ = false;
   bool clipPictures_ = false;
-  std::deque<double> pictureTimes_;  // when each read-back on its way was drawn
   double last_ = 0.0;
   double cssWidth_ = 0.0;
   bool mouseDown_ = false;

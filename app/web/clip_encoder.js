@@ -1,11 +1,12 @@
-// The page's own clip encoder, where the browser has WebCodecs: the app hands it small pictures
-// it has read back itself (scaled down on the GPU, a frame or two late, so the page never waits),
-// and the sound comes from a worklet on OpenAL's master gain. One VP8 encoder and one Opus
-// encoder run in a worker with a keyframe every second, which keeps the encoded last seconds; a
-// tap has the worker write them as a WebM from the last keyframe at least 10 seconds before the
-// newest picture and sound, so a clip holds the last 10 seconds and about a second more at most.
+// The page's own clip encoder, where the browser has WebCodecs: right after the app has drawn a
+// frame, a copy of the canvas scaled to the clip's size is taken as an ImageBitmap, which stays
+// with the GPU, so the page never waits for pixels; the worker makes a VideoFrame of it. The
+// sound comes from a worklet on OpenAL's master gain. One VP8 encoder and one Opus encoder run
+// in a worker with a keyframe every second, which keeps the encoded last seconds; a tap has the
+// worker write them as a WebM from the last keyframe at least 10 seconds before the newest
+// picture and sound, so a clip holds the last 10 seconds and about a second more at most.
 Module.fwClipEncoder = (function () {
-  var FPS = 30;
+  var FPS = 30, MAX_IN_FLIGHT = 2;
 
   // Whether this browser has everything the encoder needs, short of the codecs themselves.
   function present() {
@@ -60,7 +61,9 @@ Module.fwClipEncoder = (function () {
 
   // Runs in the worker: the encoders, the kept chunks and the WebM writer.
   function encoderWorker() {
-    var KEEP = 10e6, KEY_EVERY = 1e6, MARGIN = 50000, MAX_QUEUE = 8;  // times in microseconds
+    var KEEP = 10e6, KEY_EVERY = 1e6, MARGIN = 50000, SOUND_AT_MOST = 60e6;  // times in microseconds
+    var MAX_QUEUE = 3;  // pictures waiting in the encoder
+    var SOUND_WAIT_MS = 2000;
     var video = null, audio = null, size = null, lastKey = -Infinity, failed = "";
     var frames = [], sounds = [];  // encoded chunks, oldest first: {t, key, data}
     var soundStart = 0, rate = 48000, opusHead = null;
@@ -105,17 +108,20 @@ Module.fwClipEncoder = (function () {
       video.configure({ codec: "vp8", width: w, height: h, bitrate: 2000000, framerate: 30, latencyMode: "realtime" });
     }
 
+    // A picture of the canvas scaled to the clip's size m.w x m.h.
     function picture(m) {
-      if (failed) return;
-      // A new screen size (the phone turned) starts the pictures over at that size.
-      if (!size || size.w !== m.w || size.h !== m.h) startVideo(m.w, m.h);
-      // Far behind (a starved machine): this picture is left out rather than queued.
-      if (video.encodeQueueSize >= MAX_QUEUE) return;
-      var t = Math.round(m.t * 1000);
-      var frame = new VideoFrame(new Uint8Array(m.pixels), { format: "RGBX", codedWidth: m.w, codedHeight: m.h, timestamp: t });
-      var key = t - lastKey >= KEY_EVERY;
-      if (key) lastKey = t;
-      video.encode(frame, { keyFrame: key });
+      var frame = new VideoFrame(m.bitmap, { timestamp: Math.round(m.t * 1000) });
+      m.bitmap.close();
+      if (!failed) {
+        // A new screen size (the phone turned) starts the pictures over at that size.
+        if (!size || size.w !== m.w || size.h !== m.h) startVideo(m.w, m.h);
+        // Far behind (a starved machine): this picture is left out rather than queued.
+        if (video.encodeQueueSize < MAX_QUEUE) {
+          var key = frame.timestamp - lastKey >= KEY_EVERY;
+          if (key) lastKey = frame.timestamp;
+          video.encode(frame, { keyFrame: key });
+        }
+      }
       frame.close();
     }
 
@@ -128,8 +134,13 @@ Module.fwClipEncoder = (function () {
               opusHead = new Uint8Array(meta.decoderConfig.description.slice ? meta.decoderConfig.description.slice(0)
                                                                              : meta.decoderConfig.description.buffer.slice(0));
             sounds.push(copyOut(chunk));
-            // Without pictures (a hidden page draws none) sound is kept no longer than they would be.
-            var cut = 0, limit = chunk.timestamp - KEEP - 2 * KEY_EVERY;
+            // Sound is kept from the oldest kept picture on (trim() cuts what is older): where the
+            // pictures come seconds behind the sound, their clip still has its sound. Without
+            // pictures (a hidden page draws none) it is kept no longer than they would be, and
+            // behind pictures that stopped, no longer than SOUND_AT_MOST.
+            var limit = frames.length ? Math.max(frames[0].t, chunk.timestamp - SOUND_AT_MOST)
+                                      : chunk.timestamp - KEEP - 2 * KEY_EVERY;
+            var cut = 0;
             while (cut < sounds.length && sounds[cut].t < limit) ++cut;
             if (cut) sounds.splice(0, cut);
           },
@@ -145,15 +156,35 @@ Module.fwClipEncoder = (function () {
 
     onmessage = function (e) {
       var m = e.data;
-      if (m.pixels) picture(m);
-      else if (m.sound) {
+      if (m.bitmap) {
+        picture(m);
+        postMessage({ taken: true });
+      } else if (m.sound) {
         rate = m.rate;
         soundStart = m.offsetMs * 1000;
         m.sound.onmessage = function (s) { sound(s.data); };
       } else if (m.save) save();
     };
 
+    // The pictures still in the encoder are the newest (on a slow machine, seconds of them): the
+    // clip waits for them. An encoder closed meanwhile (the screen turned) has none. The sound
+    // encoder is not flushed, as that would pad the sound it goes on with.
     function save() {
+      var flushed = video && video.state === "configured" ? video.flush().catch(function () {}) : Promise.resolve();
+      flushed.then(function () { untilSoundCaughtUp(Date.now()); });
+    }
+
+    // Sound comes a little after the pictures (in the worklet's blocks and the encoder's frames,
+    // later on a slow machine): the clip waits for it to reach the newest picture, for at most
+    // SOUND_WAIT_MS.
+    function untilSoundCaughtUp(since) {
+      var last = sounds[sounds.length - 1];
+      var behind = audio && last && frames.length && last.t + last.duration < frames[frames.length - 1].t;
+      if (behind && Date.now() - since < SOUND_WAIT_MS) return setTimeout(untilSoundCaughtUp, 20, since);
+      write();
+    }
+
+    function write() {
       if (failed) return postMessage({ failed: failed });
       if (!frames.length) return postMessage({ nothing: true });
       // The clip starts at the last keyframe that leaves KEEP seconds of both pictures and
@@ -272,9 +303,13 @@ Module.fwClipEncoder = (function () {
   // `onFailure(why)` if the browser's encoders fail later.
   function create(sound, onFailure) {
     var worker = new Worker(scriptUrl("(" + encoderWorker.toString() + ")();"));
-    var next = 0, waiting = null;
+    var next = 0, waiting = null, inFlight = 0;
     worker.onmessage = function (e) {
       var m = e.data;
+      if (m.taken) {
+        --inFlight;
+        return;
+      }
       if (m.failed && !waiting) onFailure(m.failed);
       if (!waiting) return;
       var done = waiting;
@@ -299,15 +334,23 @@ Module.fwClipEncoder = (function () {
     }
     return {
       withSound: withSound,
-      // At most FPS pictures a second; after a long frame the next is due at once.
+      // At most FPS pictures a second; after a long frame the next is due at once. Where the GPU
+      // falls behind (drawing in software), a picture waits until the last ones have reached
+      // the worker, so that pictures stay current rather than queue up for seconds.
       wantsPicture: function () {
         var now = performance.now();
-        if (now + 2 < next) return false;
+        if (now + 2 < next || inFlight >= MAX_IN_FLIGHT) return false;
         next = Math.max(next + 1000 / FPS, now);
         return true;
       },
-      picture: function (pixels, w, h, drawnAt) {
-        worker.postMessage({ pixels: pixels, w: w, h: h, t: drawnAt }, [pixels]);
+      // The canvas as just drawn, at `drawnAt` (the page's clock, in ms), for a clip of w x h.
+      // A WebGL canvas keeps its picture until the task that drew it ends, so this is called
+      // in that task.
+      picture: function (canvas, w, h, drawnAt) {
+        ++inFlight;
+        createImageBitmap(canvas, { resizeWidth: w, resizeHeight: h, resizeQuality: "low" }).then(function (bitmap) {
+          worker.postMessage({ bitmap: bitmap, w: w, h: h, t: drawnAt }, [bitmap]);
+        }, function (e) { onFailure(String(e && e.name || e)); });
       },
       // Calls `done` with {clip, seconds}, {nothing} or {failed}.
       save: function (done) {

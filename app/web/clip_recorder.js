@@ -1,8 +1,8 @@
 // The page's clip capture: a tap on the capture button offers the last seconds of pictures and
 // sound as a WebM download. Where the browser has WebCodecs, the page's own encoder
-// (clip_encoder.js) keeps them, from small pictures the app reads back itself; elsewhere the
-// browser's recorder (MediaRecorder) records the canvas. Encoding runs in the browser's threads,
-// not in the app's frame loop.
+// (clip_encoder.js) keeps them, from pictures of the canvas taken as each frame is drawn;
+// elsewhere the browser's recorder (MediaRecorder) records the canvas. Encoding runs in the
+// browser's threads, not in the app's frame loop.
 //
 // A recorder's file always starts where its recording started, so several recorders run
 // staggered: each starts over every PERIOD seconds, PERIOD / COUNT seconds after the one
@@ -251,13 +251,10 @@ Module.fwClips = (function () {
     return status;
   }
 
-  // Whether the app should read back this frame's picture for the page's own encoder, and the
-  // picture when it has come.
-  function wantsPicture() {
-    return !!encoder && !failure && encoder.wantsPicture();
-  }
-  function picture(pixels, w, h, drawnAt) {
-    if (encoder && !failure) encoder.picture(pixels, w, h, drawnAt);
+  // The app has just drawn a frame at `drawnAt` (the page's clock, in ms): the page's own encoder
+  // takes a picture of it at its pace, for a clip of w x h.
+  function frameDrawn(w, h, drawnAt) {
+    if (encoder && !failure && encoder.wantsPicture()) encoder.picture(Module.canvas, w, h, drawnAt);
   }
 
   // The status line when it changed since the last call, else null.
@@ -394,6 +391,5 @@ Module.fwClips = (function () {
     return v;
   }
 
-  return { start: start, save: save, poll: poll, busy: function () { return busy; }, wantsPicture: wantsPicture,
-           picture: picture };
+  return { start: start, save: save, poll: poll, busy: function () { return busy; }, frameDrawn: frameDrawn };
 })();

@@ -97,16 +97,17 @@ function readWebm(b) {
   return out;
 }
 
-// From the menu to the candle's screen: the tile above the candle's name.
-export async function toCandle(app) {
-  const name = await app.settled(ui.catalogName, candle);
+// From the menu to an item's screen: the tile above its name on the catalog's first page.
+export async function toItem(app, item) {
+  const name = await app.settled(ui.catalogName, item);
   const centre = name.rect.x + name.rect.w / 2;
   const tile = (await app.layout()).find((e) => e.path === ui.catalogButton && e.rect.x <= centre &&
                                               centre <= e.rect.x + e.rect.w && Math.abs(e.rect.y + e.rect.h - name.rect.y) < 10);
-  if (!tile) throw new Error(`no catalog button above "${candle}"`);
+  if (!tile) throw new Error(`no catalog button above "${item}"`);
   await app.tap([tile.rect.x + tile.rect.w / 2, tile.rect.y + tile.rect.h / 2]);
   await app.settled(ui.itemHint);
 }
+export const toCandle = (app) => toItem(app, candle);
 
 // The button's line once it is `wanted` (a pattern or a text).
 // A page starved to a frame a second takes minutes to hand over a recorder's seconds; a timeout
