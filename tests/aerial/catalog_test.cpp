@@ -288,7 +288,7 @@ TEST(FlyerCatalog, TheFlyerFizzesLiftsOffSpinningAndEndsInABurst) {
   // It climbs well clear of the ground, spinning, and bursts up there.
   EXPECT_GT(top, 10.0f);
   EXPECT_GT(turned, 720.0f);
-  const auto burst = cw.where("emitter_play", "path", {"SpinnerCrackle"});
+  const auto burst = cw.where("emitter_play", "path", {"FlyerBurst"});
   ASSERT_EQ(burst.size(), 1u);
   EXPECT_NEAR(burst[0]["pos"][1].get<float>(), top, 0.5f);
   EXPECT_EQ(cw.count("sound", "clip", {"crackle_burst"}), 1u);

@@ -241,6 +241,71 @@ TEST(ItemFraming, SpinningFirecrackerBangsInsideTheFrameWhereverItDrifts) {
     }
 }
 
+// The confetti cloud, the flyer's burst and a candle's opening fountain are small effects, so the
+// camera's own zoom must not leave them as specks: on every shape, at its fullest the effect
+// spans a fair part of the screen's shorter side (the middle 80% of its pieces, across or up,
+// whichever is more), and pieces of paper are then drawn some pixels tall.
+TEST(ItemFraming, SmallEffectsFillAFairPartOfTheScreenAfterTheZoom) {
+  struct Case {
+    const char* item;
+    const char* emitter;  // node name of the effect's emitter
+    float span;           // least share of the shorter side
+    float pixels;         // least median piece height (sparks are drawn a few pixels wide anyway)
+  };
+  const Case cases[] = {
+      {"Confetti", "Salvo", 0.25f, 4.5f}, {"Flyer", "FlyerBurst", 0.13f, 0.0f}, {"CandleBig", "Fountain", 0.04f, 0.0f}};
+  for (const Case& c : cases)
+    for (const Shape& shape : kShapes) {
+      SCOPED_TRACE(testing::Message() << c.item << ", " << shape.name);
+      MainScene scene(std::string("effect_size_") + c.item, shape);
+      ASSERT_NE(scene.menu, nullptr);
+      int index = -1;
+      for (size_t i = 0; i < scene.menu->PyroList.size(); ++i)
+        if (scene.menu->PyroList[i] && scene.menu->PyroList[i]->node().name() == c.item) index = int(i);
+      ASSERT_GE(index, 0);
+      scene.menu->CreatePyro(index);
+      scene.cw.steps(1);
+      scene.menu->PyroObj->activ = true;
+      float widest = 0.0f, piecesThen = 0.0f;
+      DrawList list;
+      std::vector<float> xs, ys, tall;
+      for (int frame = 0; frame < 14 * 60; ++frame) {
+        scene.cw.steps(1);
+        if (frame % 10) continue;
+        const Camera* camera = activeCamera(scene.cw.world);
+        ASSERT_NE(camera, nullptr);
+        const float w = float(camera->pixelWidth()), h = float(camera->pixelHeight());
+        const float lens = 2.0f * std::tan(glm::radians(camera->fieldOfView) * 0.5f);
+        list.clear();
+        for (ParticleEmitter* e : scene.cw.world.componentsOf<ParticleEmitter>())
+          if (e->node().name() == c.emitter && e->liveCount() > 0) e->system().writeAllInstances(list, e->node().worldMatrix());
+        xs.clear();
+        ys.clear();
+        tall.clear();
+        for (const ParticleBatch& batch : list.particles)
+          for (const ParticleInstance& p : batch.instances) {
+            const glm::vec3 s = camera->worldToScreen(p.position);
+            if (p.color.a < 0.2f || s.z <= 0.0f) continue;
+            xs.push_back(s.x);
+            ys.push_back(s.y);
+            tall.push_back(p.size / (s.z * lens) * h);
+          }
+        if (xs.size() < 20) continue;
+        auto middle = [](std::vector<float>& v) {
+          std::sort(v.begin(), v.end());
+          return v[v.size() * 9 / 10] - v[v.size() / 10];
+        };
+        const float span = std::max(middle(xs), middle(ys)) / std::min(w, h);
+        if (span <= widest) continue;
+        widest = span;
+        std::nth_element(tall.begin(), tall.begin() + tall.size() / 2, tall.end());
+        piecesThen = tall[tall.size() / 2];
+      }
+      EXPECT_GE(widest, c.span) << "share of the shorter side";
+      EXPECT_GE(piecesThen, c.pixels) << "median piece height in pixels";
+    }
+}
+
 // The constructed battery fans its tubes out and its shells curve at random on the way up: with
 // every charge flying its longest, whatever the curves, on every shape each burst still lies
 // wholly inside the frame until its last spark.
