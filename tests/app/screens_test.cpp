@@ -200,6 +200,18 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
     EXPECT_FALSE(Box::of((*plateName)["textBox"]).overlaps(Box::of((*remove)["shown"])))
         << "the name \"" << (*plateName)["text"].get<std::string>() << "\" runs under the delete control";
   }
+  // The names under the charge screen's effect pictures are read whole, clear of the colour
+  // sliders drawn just below each row.
+  for (int i = 0; i < 9; ++i) {
+    const nlohmann::json* label = element(layouts.at("charge"), "Main/Zarad/Effect" + std::to_string(i) + "/Name");
+    ASSERT_TRUE(label && label->contains("textBox")) << "effect " << i;
+    for (const char* slider : {"Main/Zarad/Color1", "Main/Zarad/Color2"}) {
+      const nlohmann::json* bar = element(layouts.at("charge"), slider);
+      ASSERT_TRUE(bar) << slider;
+      EXPECT_FALSE(Box::of((*label)["textBox"]).overlaps(Box::of((*bar)["shown"])))
+          << "the name \"" << (*label)["text"].get<std::string>() << "\" runs under " << slider;
+    }
+  }
   // The strip marks the tile of the item just placed, and that tile alone.
   int marked = 0;
   for (const auto& e : layouts.at("show mode")["elements"])
