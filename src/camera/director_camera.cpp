@@ -6,6 +6,7 @@
 #include "platform/core/euler.h"
 #include "platform/effects/particle_emitter.h"
 #include "platform/graphics/camera.h"
+#include "platform/particles/particle_system.h"
 #include "platform/input/touch_input.h"
 #include "platform/scene/node.h"
 #include "platform/scene/world.h"
@@ -109,7 +110,15 @@ void DirectorCamera::gather() {
   for (ParticleEmitter* e : world().componentsOf<ParticleEmitter>())
     if (e->node().activeInHierarchy() && e->liveCount() > 0) {
       const glm::vec3 p = e->node().position();
+      if (!std::isfinite(p.y) || p.y < -0.5f) continue;  // parked
+      // Where its particles may yet spread, and where they have gone: a burst's sparks fly
+      // twice as far as its first guess, smoke climbs and drifts.
       add(p, p.y > kAerialHeight ? kAerialReach : kGroundReach);
+      glm::vec3 a(1e9f), b(-1e9f);
+      if (e->system().growBounds(e->node().worldMatrix(), a, b)) {
+        add(a, kGroundReach);
+        add(b, kGroundReach);
+      }
     }
   // The items in play: whatever a tap on the 3-D view can light or remove.
   for (Component* c : world().componentsOf<Component>())
@@ -131,8 +140,8 @@ void DirectorCamera::frameTargets(float dt) {
   const float radius = std::max(1.0f, glm::length(hi_ - lo_) * 0.5f);
   const float halfV = glm::radians(cam->fieldOfView) * 0.5f;
   const float halfH = std::atan(std::tan(halfV) * cam->aspect());
-  // The sphere round the box is generous; a little nearer still keeps every burst inside.
-  const float distance = radius / std::sin(std::min(halfV, halfH)) * 0.85f;
+  // The box holds where the particles are, not a guess: the whole sphere round it stays in view.
+  const float distance = radius / std::sin(std::min(halfV, halfH));
   if (!settled_) {
     centre_ = centre;
     distance_ = distance;

@@ -26,7 +26,7 @@ class DirectorCamera : public Component {
  private:
   // How often the live effects are gathered, and how fast the view follows them (seconds).
   static constexpr float kGatherEvery = 0.1f;
-  static constexpr float kFollow = 0.6f;
+  static constexpr float kFollow = 0.3f;
   static constexpr float kWiden = 0.3f;
   static constexpr float kNarrow = 1.5f;
 

@@ -124,6 +124,7 @@ struct ParticleWatch {
   Worst top;  // any particle's top above the frame
   Worst air;  // a spark in the air off the frame, on any side
   int mostSparks = 0;  // in the air at one look: a run with bursts must have seen some
+  long sparksSeen = 0, sparksOff = 0;  // over every look
   DrawList list;
 
   void look(World& world) {
@@ -154,6 +155,8 @@ struct ParticleWatch {
         }
       }
     mostSparks = std::max(mostSparks, sparks);
+    sparksSeen += sparks;
+    sparksOff += sparksOut;
     top.note(out, all, world.clock().time(), spot);
     air.note(sparksOut, sparks, world.clock().time(), sparkSpot);
   }
@@ -539,6 +542,33 @@ TEST(DirectorCamera, FramesEveryBurstOfAHandsFreeShowAndHandsBackOnATouch) {
       EXPECT_LT(glm::distance(rig.node().position(), userPivot), 1e-4f);
       EXPECT_GT(std::abs(glm::dot(rig.node().rotation(), userTurn)), 1.0f - 1e-6f);
       EXPECT_FLOAT_EQ(rig.MainCamera->localPosition().z, userOffset);
+    }
+}
+
+// Switched on over one item, held upright or sideways, the director keeps the sparks of its
+// bursts in the frame over the whole run, from the first shell on.
+TEST(DirectorCamera, KeepsTheSparksOfOneItemInTheFrame) {
+  for (const char* id : {"CakeFinale", "RocketRack", "RocketLight", "CandleBig", "CreateMrt"})
+    for (const Shape& shape : {kShapes[0], kShapes[3]}) {
+      SCOPED_TRACE(testing::Message() << id << ", " << shape.name);
+      MainScene scene(std::string("director_item_") + id, shape);
+      ASSERT_NE(scene.menu, nullptr);
+      int index = -1;
+      for (size_t i = 0; i < scene.menu->PyroList.size(); ++i)
+        if (scene.menu->PyroList[i] && scene.menu->PyroList[i]->node().name() == id) index = int(i);
+      ASSERT_GE(index, 0);
+      scene.menu->CreatePyro(index);
+      scene.cw.steps(1);
+      DirectorCamera* director = scene.cw.world.findComponent<DirectorCamera>();
+      ASSERT_NE(director, nullptr);
+      director->Toggle();
+      scene.menu->PyroObj->activ = true;
+      auto watch = std::make_shared<ParticleWatch>();
+      scene.cw.world.addSystem([watch](World& w) { watch->look(w); });
+      scene.cw.runSeconds(20);
+      ASSERT_GT(watch->sparksSeen, 1000);
+      EXPECT_LE(double(watch->sparksOff) / double(watch->sparksSeen), 0.01)
+          << "sparks off the frame, the worst look " << watch->air.share * 100 << "% at " << watch->air.at << " s";
     }
 }
 

@@ -693,6 +693,37 @@ void ParticleSystem::writeAllInstances(DrawList& list, const glm::mat4& worldFro
   for (const auto& s : subs_) s->writeAllInstances(list, worldFromEmitter);
 }
 
+bool ParticleSystem::growBounds(const glm::mat4& worldFromEmitter, glm::vec3& lo, glm::vec3& hi) const {
+  bool any = false;
+  if (const int n = store_.size(); n > 0) {
+    const float* x = store_.stream(ParticleStorage::PosX);
+    const float* y = store_.stream(ParticleStorage::PosY);
+    const float* z = store_.stream(ParticleStorage::PosZ);
+    glm::vec3 a(x[0], y[0], z[0]), b = a;
+    for (int i = 1; i < n; ++i) {
+      const glm::vec3 p(x[i], y[i], z[i]);
+      a = glm::min(a, p);
+      b = glm::max(b, p);
+    }
+    if (isLocal(config_)) {
+      // The emitter's frame may be turned: the world box holds all eight corners.
+      const glm::vec3 corners[2] = {a, b};
+      a = glm::vec3(1e30f);
+      b = glm::vec3(-1e30f);
+      for (int c = 0; c < 8; ++c) {
+        const glm::vec3 w(worldFromEmitter * glm::vec4(corners[c & 1].x, corners[(c >> 1) & 1].y, corners[c >> 2].z, 1.0f));
+        a = glm::min(a, w);
+        b = glm::max(b, w);
+      }
+    }
+    lo = glm::min(lo, a);
+    hi = glm::max(hi, b);
+    any = true;
+  }
+  for (const auto& s : subs_) any = s->growBounds(worldFromEmitter, lo, hi) || any;
+  return any;
+}
+
 uint64_t ParticleSystem::stateHash() const {
   uint64_t h = store_.hash();
   auto mix = [&h](const void* p, size_t bytes) {

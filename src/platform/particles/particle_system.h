@@ -58,6 +58,9 @@ class ParticleSystem {
   void writeInstances(ParticleBatch& batch, const glm::mat4& worldFromEmitter) const;
   // Adds one batch for this system and one per sub-emitter system that has live particles.
   void writeAllInstances(DrawList& list, const glm::mat4& worldFromEmitter) const;
+  // Widens [lo, hi] to take in the centre of every live particle, the sub-emitters' too, in
+  // world space; false (and the box left alone) when none lives.
+  bool growBounds(const glm::mat4& worldFromEmitter, glm::vec3& lo, glm::vec3& hi) const;
 
   // The configuration, mutable between (and during) plays: changes to start values apply to
   // particles born afterwards; changes to over-lifetime modules apply at once.
