@@ -26,7 +26,10 @@ void ZaradCopy::followPointer(const PointerEvent& e) {
   // The rectangle the ghost is laid out in: its nearest rectangle above, or the whole canvas.
   glm::vec4 parent(0.0f, 0.0f, canvasSize.x, canvasSize.y);
   for (const Node* p = rt->node().parent(); p; p = p->parent()) {
-    if (p->get<UiCanvas>()) break;
+    if (p->get<UiCanvas>()) {
+      parent = nodeRect(*p, canvasSize);  // the canvas, or its safe area
+      break;
+    }
     if (const UiRect* pr = p->get<UiRect>()) {
       parent = pr->canvasRect(canvasSize);
       break;

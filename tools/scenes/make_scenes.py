@@ -48,6 +48,11 @@ def stretch():
     return rect((0, 0), (1, 1), (0, 0), (0, 0))
 
 
+def safe():
+    """The whole screen but what a notch, rounded corners or a gesture bar cover: where buttons go."""
+    return {"type": "UiSafeArea", "margin": 0}
+
+
 def image(picture=None, color=(1, 1, 1, 1), raycast=True):
     c = {"type": "UiImage", "color": list(color), "raycastTarget": raycast}
     if picture:
@@ -116,7 +121,7 @@ VIEW_H = 840  # height of the catalog's page view; pages are one reference width
 C = (0.5, 0.5)
 
 menu_panel = {"name": "MenuPanel", "components": [stretch(), image(None, (0.0, 0.0, 0.05, 0.35), False)], "children": [
-    {"name": "MainMenu", "components": [stretch()], "children": [
+    {"name": "MainMenu", "components": [safe()], "children": [
         label("Title", (0.5, 1), (0, -230), (1000, 170), "FIREWORKS", 128, (1, 0.85, 0.45, 1), True,
               wide=((0.5, 1), None, (0, -120), (1000, 150))),
         label("Subtitle", (0.5, 1), (0, -340), (1000, 70), "light one, watch the night sky", 44, (0.8, 0.82, 1, 0.9),
@@ -133,7 +138,7 @@ menu_panel = {"name": "MenuPanel", "components": [stretch(), image(None, (0.0, 0
                color=(0.1, 0.12, 0.22, 0.8), label_size=38, wide=((0.5, 0), None, (-230, 100), (420, 100))),
         quality_button,
     ]},
-    {"name": "Catalog", "active": False, "components": [stretch()], "children": [
+    {"name": "Catalog", "active": False, "components": [safe()], "children": [
         label("Header", (0.5, 1), (0, -110), (640, 90), "SINGLE ITEMS", 64, bold=True,
               wide=((0.5, 1), None, (0, -80), (640, 90))),
         # A swipe anywhere across the screen turns the page; the pages show in a viewport one
@@ -156,10 +161,10 @@ menu_panel = {"name": "MenuPanel", "components": [stretch(), image(None, (0.0, 0
         ]},
     ]},
     # After the catalog: drawn over its swipe band, and found first by a touch.
-    {"name": "SingleMenu", "active": False, "components": [stretch()], "children": [
+    {"name": "SingleMenu", "active": False, "components": [safe()], "children": [
         icon_button("Back", (0, 1), (110, -110), "icon_back", [call("Menu", "Menu", "GoMainMenu", 0)], back=True),
     ]},
-    {"name": "MrtMenu", "active": False, "components": [stretch()], "children": [
+    {"name": "MrtMenu", "active": False, "components": [safe()], "children": [
         icon_button("Back", (0, 1), (110, -110), "icon_back", [call("Menu", "Menu", "GoMainMenu", 1)], back=True),
         button("Build", (0, 300), (760, 150), "BUILD YOUR OWN BATTERY",
                [call("Canvas/ConstructorPanel", "UiPanelToggle", "Show")], amin=(0.5, 0), label_size=36,
@@ -168,7 +173,7 @@ menu_panel = {"name": "MenuPanel", "components": [stretch(), image(None, (0.0, 0
 ]}
 
 game_panel = {"name": "GamePanel", "active": False, "components": [
-    stretch(), {"type": "LightHint", "menu": {"node": "Menu"}, "hint": {"node": "Canvas/GamePanel/Hint"}},
+    safe(), {"type": "LightHint", "menu": {"node": "Menu"}, "hint": {"node": "Canvas/GamePanel/Hint"}},
     {"type": "ReplayOffer", "menu": {"node": "Menu"}, "button": {"node": "Canvas/GamePanel/Replay"}}], "children": [
     icon_button("Back", (0, 1), (110, -110), "icon_back", [call("Menu", "Menu", "GoMenu", False)], back=True),
     icon_button("Zoom", (1, 0), (-130, 150), "icon_zoom_in", [call("CameraRig", "CameraController", "ZoomButton")], 180),
@@ -179,7 +184,7 @@ game_panel = {"name": "GamePanel", "active": False, "components": [
                 amin=(0.5, 0), label_size=44, color=(0.35, 0.22, 0.05, 0.92)), active=False),
 ]}
 
-show_panel = {"name": "ShowPanel", "active": False, "components": [stretch()], "children": [
+show_panel = {"name": "ShowPanel", "active": False, "components": [safe()], "children": [
     icon_button("Back", (0, 1), (110, -110), "icon_back",
                 [call("Menu", "Menu", "GoMenu", True), call("Show", "Show", "EndShow")], back=True),
     icon_button("Zoom", (1, 1), (-110, -110), "icon_zoom_in", [call("CameraRig", "CameraController", "ZoomButton")]),
@@ -207,7 +212,7 @@ constructor_panel = {"name": "ConstructorPanel", "active": False,
 
 # Top left, just right of the back buttons: clear of the titles, the constructor's panel, the
 # "?" and catalog buttons on the right and the show strip along the bottom, at every shape.
-fps = {"name": "FPS", "components": [rect((0, 1), None, (200, -6), (200, 40), (0, 1)),
+fps = {"name": "FPS", "components": [rect((0, 1), None, (200, -6), (200, 40), (0, 1)), safe(),
                                      text(" FPS", 30, (0.7, 0.8, 0.9, 0.6), False, 0),
                                      {"type": "FPS", "text": {"node": "Canvas/FPS"}}]}
 

@@ -24,6 +24,7 @@ struct LayoutWalk {
     const glm::vec2 size = screen / root.scale;
     root.canvasRect = {0.0f, 0.0f, size.x, size.y};
     root.canvasSize = size;
+    if (n.get<UiSafeArea>()) root.canvasRect = placeRect(n, root.canvasRect, size);
     visit(n, root, false);
   }
 

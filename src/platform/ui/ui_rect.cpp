@@ -43,17 +43,20 @@ void UiSafeArea::reflect(TypeBuilder<UiSafeArea>& t) {
 
 glm::vec4 nodeRect(const Node& node, glm::vec2 canvasSize) {
   const glm::vec4 canvas(0.0f, 0.0f, canvasSize.x, canvasSize.y);
-  if (node.get<UiCanvas>() || !node.parent()) return canvas;
+  if (node.get<UiCanvas>() || !node.parent())
+    return node.get<UiSafeArea>() ? placeRect(node, canvas, canvasSize) : canvas;
   return placeRect(node, nodeRect(*node.parent(), canvasSize), canvasSize);
 }
 
-glm::vec4 placeRect(const Node& node, const glm::vec4& parent, glm::vec2 canvasSize) {
+glm::vec4 placeRect(const Node& node, const glm::vec4& outer, glm::vec2 canvasSize) {
+  glm::vec4 parent = outer;
+  const UiRect* r = node.get<UiRect>();
   if (const UiSafeArea* area = node.get<UiSafeArea>()) {
     const glm::vec4 in = safeInset(node, *area, canvasSize);
-    return {parent.x + in.x, parent.y + in.y, std::max(parent.x + in.x, parent.z - in.z),
-            std::max(parent.y + in.y, parent.w - in.w)};
+    parent = {outer.x + in.x, outer.y + in.y, std::max(outer.x + in.x, outer.z - in.z),
+              std::max(outer.y + in.y, outer.w - in.w)};
+    if (!r || node.get<UiCanvas>()) return parent;
   }
-  const UiRect* r = node.get<UiRect>();
   if (!r) return parent;
   if (canvasSize.x > canvasSize.y)
     if (const UiLandscapeRect* l = node.get<UiLandscapeRect>())

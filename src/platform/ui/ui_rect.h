@@ -39,7 +39,9 @@ class UiLandscapeRect : public Component, public UiPlacement {
 
 // A rectangle that keeps clear of the screen's edges: its parent's rectangle inset by `margin`
 // reference units on every side, and further by the screen's safe-area insets (notches, rounded
-// corners, system bars). Its UiRect values, if any, are not used.
+// corners, system bars). A node that also has a UiRect is placed by it inside that inset
+// rectangle (a corner button keeps its place from the corner); on a node carrying a UiCanvas it
+// keeps everything on that canvas clear of them.
 class UiSafeArea : public Component {
   FW_COMPONENT(UiSafeArea)
  public:

@@ -49,6 +49,7 @@ class AdsWorld {
 
     types.add<UiRect>();
     types.add<UiLandscapeRect>();
+    types.add<UiSafeArea>();
     types.add<UiBackKey>();
     types.add<UiImage>();
     types.add<UiText>();

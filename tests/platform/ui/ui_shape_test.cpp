@@ -97,6 +97,39 @@ TEST_F(UiShapes, ASafeAreaKeepsItsChildrenClearOfMarginsAndScreenInsets) {
   EXPECT_EQ(find(notched, topRight.node())->canvasRect, glm::vec4(440, 890, 480, 930));
 }
 
+TEST_F(UiShapes, ACanvasThatIsASafeAreaKeepsAllItHoldsClearOfTheScreenInsets) {
+  canvasNode->add<UiSafeArea>().margin = 0.0f;
+  Node& corner = box("Corner", nullptr, {0, 0}, {40, 40});  // bottom left of the canvas's safe area
+  UiRect& topRight = box("TopRight", nullptr, {0, 0}, {40, 40}).get<UiRect>()[0];
+  topRight.anchorMin = topRight.anchorMax = topRight.pivot = {1.0f, 1.0f};
+
+  auto plain = layout({1000, 2000});
+  EXPECT_EQ(find(plain, corner)->canvasRect, glm::vec4(0, 0, 40, 40));
+  EXPECT_EQ(find(plain, topRight.node())->canvasRect, glm::vec4(460, 960, 500, 1000));
+  // Turned to landscape with the notch on the left, rounded corners on the right and a bar below.
+  world.service<Screen>()->safeInsets = {120, 0, 80, 40};
+  auto turned = layout({2000, 1000});
+  const glm::vec2 size = canvas->canvasSize({2000, 1000});
+  const float u = size.x / 2000.0f;  // canvas units per pixel
+  EXPECT_EQ(find(turned, corner)->canvasRect, glm::vec4(120 * u, 40 * u, 120 * u + 40, 40 * u + 40));
+  EXPECT_EQ(find(turned, topRight.node())->canvasRect, glm::vec4(size.x - 80 * u - 40, size.y - 40, size.x - 80 * u, size.y));
+  // What a component asks of its own rectangle (to drag it, say) agrees with what is drawn.
+  EXPECT_EQ(topRight.canvasRect(size), find(turned, topRight.node())->canvasRect);
+}
+
+TEST_F(UiShapes, ARectangleThatIsASafeAreaKeepsItsPlaceFromTheCornerInsideTheInsets) {
+  Node& readout = box("Readout", nullptr, {0, 0}, {40, 20});
+  UiRect& r = readout.get<UiRect>()[0];
+  r.anchorMin = r.anchorMax = r.pivot = {0.0f, 1.0f};
+  r.anchoredPosition = {100, -3};
+  readout.add<UiSafeArea>().margin = 0.0f;
+
+  EXPECT_EQ(find(layout({1000, 2000}), readout)->canvasRect, glm::vec4(100, 977, 140, 997));
+  world.service<Screen>()->safeInsets = {0, 100, 0, 60};  // a notch of 100 pixels: 50 units
+  EXPECT_EQ(find(layoutUi(world, {1000, 2000}), readout)->canvasRect, glm::vec4(100, 927, 140, 947));
+  EXPECT_EQ(r.canvasRect({500, 1000}), glm::vec4(100, 927, 140, 947));
+}
+
 TEST_F(UiShapes, LabelsWrapBetweenWordsOrCutWithAnEllipsisToTheirWidth) {
   const TextLayout text(FontAtlas::defaultAtlas(), 1.0f);
   const std::string line = "Ten charges fire one after another, each at its start time.";
