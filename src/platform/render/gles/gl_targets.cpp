@@ -34,7 +34,11 @@ void FrameTargets::init() {
     colorFormat_ = GL_RGBA16F;
     colorType_ = GL_HALF_FLOAT;
   } else {
-    render::logWarning("no float colour targets (EXT_color_buffer_float): HDR and bloom run in 8 bits");
+    // Stored as sRGB, 8 bits keep the dark night sky's small steps: the GPU encodes on writing,
+    // blends and samples in linear, and a gradient from black to 0.05 gets some 60 levels in
+    // place of 13, which the tone curve would otherwise stretch into visible rings.
+    colorFormat_ = GL_SRGB8_ALPHA8;
+    render::logWarning("no float colour targets (EXT_color_buffer_float): HDR and bloom run in 8 bits (sRGB)");
   }
 }
 

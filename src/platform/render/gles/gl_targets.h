@@ -22,8 +22,8 @@ class FrameTargets {
   FrameTargets(const FrameTargets&) = delete;
   FrameTargets& operator=(const FrameTargets&) = delete;
 
-  // Chooses the colour format once a context is current: RGBA16F, or 8-bit colour (with a
-  // warning) where the GPU cannot render to float targets.
+  // Chooses the colour format once a context is current: RGBA16F, or 8-bit sRGB colour (with
+  // a warning) where the GPU cannot render to float targets.
   void init();
   bool ensure(int width, int height);
 
