@@ -23,17 +23,70 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kPackedData = "/data";
-// Beyond two drawn pixels per CSS pixel a phone only spends battery on detail nobody sees.
+// The drawing buffer has at most two pixels per CSS pixel: a phone of 2.625 or 3 device pixels
+// per CSS pixel would otherwise fill 1.7 to 2.25 times as many pixels every frame, for sparks and
+// glows that are soft anyway and text that is already sharp at two, spending battery on detail
+// nobody sees at arm's length.
 constexpr double kMaxPixelRatio = 2.0;
 
 // Browsers start sound only in the handler of a user's gesture: every touch, click or key
-// resumes the page's audio if it is still waiting.
+// resumes the page's audio if it is still waiting, or if the system stopped it (iOS
+// "interrupted" after a call or an alarm). Sound is not resumed while the page is hidden.
 EM_JS(void, fw_web_unlock_audio, (), {
+  if (typeof AL === "undefined" || document.visibilityState === "hidden") return;
+  for (var id in AL.contexts) {
+    var ac = AL.contexts[id].audioCtx;
+    if (ac && ac.state !== "running" && ac.state !== "closed") ac.resume().catch(function() {});
+  }
+});
+// A hidden page (another tab, the screen locked, the app switched away) is silent: its audio
+// is suspended, so what was playing waits where it was, as the app's time does.
+EM_JS(void, fw_web_suspend_audio, (), {
   if (typeof AL === "undefined") return;
   for (var id in AL.contexts) {
     var ac = AL.contexts[id].audioCtx;
-    if (ac && ac.state === "suspended") ac.resume();
+    if (ac && ac.state === "running") ac.suspend().catch(function() {});
   }
+});
+// Tells the shell each time the page is hidden or shown again: visibilitychange, and pagehide
+// and pageshow for a browser that keeps the page in its back-forward cache.
+EM_JS(void, fw_web_follow_visibility, (), {
+  var tell = function(visible) { _fw_web_page_visible(visible ? 1 : 0); };
+  document.addEventListener("visibilitychange", function() { tell(document.visibilityState !== "hidden"); });
+  window.addEventListener("pagehide", function() { tell(false); });
+  window.addEventListener("pageshow", function() { tell(document.visibilityState !== "hidden"); });
+});
+// A phone drops a page's WebGL context when it runs short of memory or puts the page away. The
+// picture cannot go on without it, so the page says so and starts again once the browser gives
+// the context back, or on the next tap if it never does; the user folder (presets, preferences,
+// the consent answer) is in the browser's storage, written through before the page reloads.
+EM_JS(void, fw_web_context_lost, (), {
+  var status = document.getElementById("status");
+  Module.canvas.style.visibility = "hidden";
+  if (status) status.textContent = "The picture was lost: the phone took its graphics memory back. Tap to start again.";
+  var restart = function() {
+    if (Module.fwRestarting) return;
+    Module.fwRestarting = true;
+    if (status) status.textContent = "Starting again…";
+    Module.storageSettled().then(function() { location.reload(); });
+  };
+  Module.fwRestart = restart;
+  document.addEventListener("touchend", restart, {once: true});
+  document.addEventListener("click", restart, {once: true});
+});
+EM_JS(void, fw_web_context_restored, (), {
+  if (Module.fwRestart) Module.fwRestart();
+});
+// The screen's safe area (clear of a notch, rounded corners and a gesture bar) as index.html's
+// probe element's padding, in CSS pixels: left, top, right, bottom.
+EM_JS(void, fw_web_safe_insets, (double* out), {
+  var probe = document.getElementById("safe-area");
+  var s = probe ? getComputedStyle(probe) : null;
+  var px = function(v) { var n = parseFloat(v); return isFinite(n) ? n : 0; };
+  HEAPF64[(out >> 3) + 0] = s ? px(s.paddingLeft) : 0;
+  HEAPF64[(out >> 3) + 1] = s ? px(s.paddingTop) : 0;
+  HEAPF64[(out >> 3) + 2] = s ? px(s.paddingRight) : 0;
+  HEAPF64[(out >> 3) + 3] = s ? px(s.paddingBottom) : 0;
 });
 
 // The hidden text field (index.html) brings up a phone's keyboard while a UI text field is
@@ -159,10 +212,28 @@ class WebShell {
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebShell::onMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebShell::onMouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebShell::onKey);
+    emscripten_set_webglcontextlost_callback(kCanvas, this, true, &WebShell::onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, this, true, &WebShell::onContextRestored);
+    fw_web_follow_visibility();
+  }
+
+  // Hidden, the app's time stands still and its sound is suspended; shown again, both go on
+  // from where they were: the time the page was away is not one long frame, which would run
+  // every wait and timed step that fell into it at once.
+  void setVisible(bool visible) {
+    if (visible == !hidden_) return;
+    hidden_ = !visible;
+    last_ = 0.0;
+    if (hidden_)
+      fw_web_suspend_audio();
+    else
+      fw_web_unlock_audio();
   }
 
   // Keeps the drawing buffer at the canvas's size on the page in device pixels (after a resize,
-  // an orientation change or a zoom).
+  // an orientation change or a zoom), and the screen's safe area up to date. That is read every
+  // frame, a few microseconds: it changes a frame or more after the size does, and without any
+  // change of size when a phone in landscape is turned over, its notch going to the other side.
   void fitCanvas() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
@@ -170,8 +241,14 @@ class WebShell {
     const int w = std::max(1, int(std::lround(cssW * ratio)));
     const int h = std::max(1, int(std::lround(cssH * ratio)));
     cssWidth_ = cssW > 0 ? cssW : double(w);
-    if (app_->context().width() == w && app_->context().height() == h) return;
-    app_->context().resize(w, h);
+    const bool sized = app_->context().width() == w && app_->context().height() == h;
+    if (!sized) app_->context().resize(w, h);
+    double css[4] = {0, 0, 0, 0};
+    fw_web_safe_insets(css);
+    const float scale = float(app_->context().width() / cssWidth_);
+    const glm::vec4 insets(float(css[0]) * scale, float(css[1]) * scale, float(css[2]) * scale, float(css[3]) * scale);
+    if (sized && insets == app_->screen().safeInsets) return;
+    app_->screen().safeInsets = insets;
     app_->resized();
   }
 
@@ -183,6 +260,8 @@ class WebShell {
   }
 
   void frame() {
+    // Without its context the app can draw nothing; the page says so (fw_web_context_lost).
+    if (hidden_ || contextLost_) return;
     const double now = emscripten_get_now();
     const double measured = last_ > 0 ? (now - last_) / 1000.0 : 0.0;
     last_ = now;
@@ -254,6 +333,21 @@ class WebShell {
     }
   }
 
+  // Returning true asks the browser for the context back.
+  static EM_BOOL onContextLost(int, const void*, void* self) {
+    auto* shell = static_cast<WebShell*>(self);
+    if (shell->contextLost_) return true;
+    shell->contextLost_ = true;
+    logWarning("the browser took the WebGL context away; the page starts again when it is back or on a tap");
+    fw_web_suspend_audio();
+    fw_web_context_lost();
+    return true;
+  }
+  static EM_BOOL onContextRestored(int, const void*, void*) {
+    fw_web_context_restored();
+    return true;
+  }
+
   // Typing goes through the hidden text field; the keyboard only unlocks sound here.
   static EM_BOOL onKey(int, const EmscriptenKeyboardEvent*, void*) {
     fw_web_unlock_audio();
@@ -312,8 +406,10 @@ class WebShell {
   std::unique_ptr<Application> app_;
   bool clipWatched_ = false;
   bool clipPictures_ = false;
-  double last_ = 0.0;
+  double last_ = 0.0;  // 0: the next frame is the first, or the first after the page was away
   double cssWidth_ = 0.0;
+  bool hidden_ = false;
+  bool contextLost_ = false;
   bool mouseDown_ = false;
   bool editing_ = false;
   std::string sent_;
@@ -331,6 +427,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE double fw_web_frame_count() { return fw::theShell ? double(fw::theShell->clock().frameCount()) : 0.0; }
 EMSCRIPTEN_KEEPALIVE double fw_web_app_seconds() { return fw::theShell ? fw::theShell->clock().unscaledTime() : 0.0; }
 EMSCRIPTEN_KEEPALIVE const char* fw_web_ui_layout() { return fw::theShell ? fw::theShell->uiLayout() : "{}"; }
+EMSCRIPTEN_KEEPALIVE void fw_web_page_visible(int visible) {
+  if (fw::theShell) fw::theShell->setVisible(visible != 0);
+}
 }
 
 int main() {
