@@ -179,6 +179,15 @@ struct MainScene {
     cw.steps(1);
     menu = cw.world.findComponent<Menu>();
   }
+  // Places the catalog item named `id` as a tap on its plate would; false when there is none.
+  bool place(const std::string& id) {
+    for (size_t i = 0; i < menu->PyroList.size(); ++i)
+      if (menu->PyroList[i] && menu->PyroList[i]->node().name() == id) {
+        menu->CreatePyro(int(i));
+        return true;
+      }
+    return false;
+  }
   ContentWorld cw;
   Menu* menu = nullptr;
 };
@@ -192,11 +201,7 @@ TEST_P(ItemFraming, EveryEffectStartsInsideTheFrame) {
     SCOPED_TRACE(shape.name);
     MainScene scene("framing_" + id, shape);
     ASSERT_NE(scene.menu, nullptr);
-    int index = -1;
-    for (size_t i = 0; i < scene.menu->PyroList.size(); ++i)
-      if (scene.menu->PyroList[i] && scene.menu->PyroList[i]->node().name() == id) index = int(i);
-    ASSERT_GE(index, 0);
-    scene.menu->CreatePyro(index);
+    ASSERT_TRUE(scene.place(id));
     Ref<Pyrotechnics> item = scene.menu->PyroObj;
     const glm::vec3 itemAt = item->node().position();
     scene.cw.steps(1);
@@ -217,11 +222,7 @@ TEST(ItemFraming, SpinningFirecrackerBangsInsideTheFrameWhereverItDrifts) {
       SCOPED_TRACE(testing::Message() << shape.name << ", seed " << seed);
       MainScene scene("framing_blackm", shape, seed);
       ASSERT_NE(scene.menu, nullptr);
-      int index = -1;
-      for (size_t i = 0; i < scene.menu->PyroList.size(); ++i)
-        if (scene.menu->PyroList[i] && scene.menu->PyroList[i]->node().name() == "BlackM") index = int(i);
-      ASSERT_GE(index, 0);
-      scene.menu->CreatePyro(index);
+      ASSERT_TRUE(scene.place("BlackM"));
       scene.cw.steps(1);
       scene.menu->PyroObj->activ = true;
       scene.cw.runSeconds(8);
@@ -262,11 +263,7 @@ TEST(ItemFraming, SmallEffectsFillAFairPartOfTheScreenAfterTheZoom) {
       SCOPED_TRACE(testing::Message() << c.item << ", " << shape.name);
       MainScene scene(std::string("effect_size_") + c.item, shape);
       ASSERT_NE(scene.menu, nullptr);
-      int index = -1;
-      for (size_t i = 0; i < scene.menu->PyroList.size(); ++i)
-        if (scene.menu->PyroList[i] && scene.menu->PyroList[i]->node().name() == c.item) index = int(i);
-      ASSERT_GE(index, 0);
-      scene.menu->CreatePyro(index);
+      ASSERT_TRUE(scene.place(c.item));
       scene.cw.steps(1);
       scene.menu->PyroObj->activ = true;
       float widest = 0.0f, piecesThen = 0.0f;
@@ -323,11 +320,7 @@ TEST(ItemFraming, ConstructedBatteryBurstsFitTheFrameWhicheverWayTheShellsCurve)
         if (!c->node().isTemplate()) screen = c;
       ASSERT_NE(screen, nullptr);
       for (ChargeRow& row : screen->ZaradsArray) row[4] = 30;  // 3.0 s, the longest flight
-      int index = -1;
-      for (size_t i = 0; i < scene.menu->PyroList.size(); ++i)
-        if (scene.menu->PyroList[i] && scene.menu->PyroList[i]->node().name() == "CreateMrt") index = int(i);
-      ASSERT_GE(index, 0);
-      scene.menu->CreatePyro(index);
+      ASSERT_TRUE(scene.place("CreateMrt"));
       const glm::vec3 itemAt = scene.menu->PyroObj->node().position();
       scene.cw.steps(1);
       auto watch = std::make_shared<ParticleWatch>();
@@ -553,11 +546,7 @@ TEST(DirectorCamera, KeepsTheSparksOfOneItemInTheFrame) {
       SCOPED_TRACE(testing::Message() << id << ", " << shape.name);
       MainScene scene(std::string("director_item_") + id, shape);
       ASSERT_NE(scene.menu, nullptr);
-      int index = -1;
-      for (size_t i = 0; i < scene.menu->PyroList.size(); ++i)
-        if (scene.menu->PyroList[i] && scene.menu->PyroList[i]->node().name() == id) index = int(i);
-      ASSERT_GE(index, 0);
-      scene.menu->CreatePyro(index);
+      ASSERT_TRUE(scene.place(id));
       scene.cw.steps(1);
       DirectorCamera* director = scene.cw.world.findComponent<DirectorCamera>();
       ASSERT_NE(director, nullptr);

@@ -35,6 +35,27 @@ function serve(dir) {
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
+// One browser test's checks: each prints a line, and the run ends with its verdict and time.
+export class Checks {
+  constructor(name, outDir) {
+    this.name = name;
+    this.outDir = outDir;
+    this.failures = 0;
+    this.started = Date.now();
+  }
+  check(ok, what) {
+    console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+    if (!ok) ++this.failures;
+  }
+  // Checks the page's console stayed clean, says the verdict and ends the process with it.
+  finish(errors) {
+    this.check(errors.length === 0, `no error in the page's console${errors.length ? ":\n  " + errors.join("\n  ") : ""}`);
+    const seconds = ((Date.now() - this.started) / 1000).toFixed(1);
+    console.log(`web ${this.name}: ${this.failures ? "FAILED" : "passed"} in ${seconds} s; screenshots in ${this.outDir}`);
+    process.exit(this.failures ? 1 : 0);
+  }
+}
+
 export const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The page in a fresh browser profile (so its storage starts empty), with every console error,

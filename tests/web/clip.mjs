@@ -9,7 +9,7 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { openBrowser, pause, repo } from "./browser.mjs";
+import { Checks, openBrowser, pause, repo } from "./browser.mjs";
 
 const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
 const outDir = path.resolve(process.argv[3] || path.join(repo, "build-web/clip"));
@@ -28,11 +28,8 @@ export const standingCandle = [180, 262];  // where the placed candle stands, in
 const clipLine = /^Downloading the clip: (fireworks-clip-\d{3}\.webm) \((\d+) s\)$/;
 const noRecorder = "This browser cannot record video, so no clip can be made";
 
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
-  if (!ok) ++failures;
-}
+const checks = new Checks("clip", outDir);
+const check = (ok, what) => checks.check(ok, what);
 
 // --- WebM (Matroska): only what the checks need. Element ids keep their length marker.
 const ID = { ebml: 0x1a45dfa3, segment: 0x18538067, info: 0x1549a966, timecodeScale: 0x2ad7b1, duration: 0x4489,
@@ -201,7 +198,6 @@ async function recordClip(app, page, url, downloads, finished, c, firstVisit) {
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "fw-clip-downloads-"));
-  const started = Date.now();
   const { browser, page, url, errors, close, app } = await openBrowser(siteDir);
   try {
     const browserCdp = await browser.target().createCDPSession();
@@ -229,9 +225,7 @@ async function main() {
     await close();
     fs.rmSync(downloads, { recursive: true, force: true });
   }
-  check(errors.length === 0, `no error in the page's console${errors.length ? ":\n  " + errors.join("\n  ") : ""}`);
-  console.log(`web clip: ${failures ? "FAILED" : "passed"} in ${((Date.now() - started) / 1000).toFixed(1)} s; screenshots in ${outDir}`);
-  process.exit(failures ? 1 : 0);
+  checks.finish(errors);
 }
 
 if (process.argv[1] === new URL(import.meta.url).pathname) {

@@ -9,7 +9,7 @@
 //   node tests/web/e2e.mjs [SITE_DIR] [OUT_DIR]   (defaults: build-web/site, build-web/e2e)
 import fs from "node:fs";
 import path from "node:path";
-import { openBrowser, phone, repo } from "./browser.mjs";
+import { Checks, openBrowser, phone, repo } from "./browser.mjs";
 
 const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
 const outDir = path.resolve(process.argv[3] || path.join(repo, "build-web/e2e"));
@@ -46,15 +46,11 @@ const sky = { x: 0, y: 70, w: 360, h: 380 };
 const ground = { x: 0, y: 300, w: 360, h: 300 };
 const aroundItem = { x: 120, y: 150, w: 120, h: 250 };
 
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
-  if (!ok) ++failures;
-}
+const checks = new Checks("e2e", outDir);
+const check = (ok, what) => checks.check(ok, what);
 
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
-  const started = Date.now();
   const { page, cdp, url, errors, close, app } = await openBrowser(siteDir);
   // What the app logs (its warnings go to the console as warnings).
   const logged = [];
@@ -299,9 +295,7 @@ async function main() {
   } finally {
     await close();
   }
-  check(errors.length === 0, `no error in the page's console${errors.length ? ":\n  " + errors.join("\n  ") : ""}`);
-  console.log(`web e2e: ${failures ? "FAILED" : "passed"} in ${((Date.now() - started) / 1000).toFixed(1)} s; screenshots in ${outDir}`);
-  process.exit(failures ? 1 : 0);
+  checks.finish(errors);
 }
 
 main().catch((e) => {

@@ -9,7 +9,7 @@
 //   node tests/web/phone.mjs [SITE_DIR] [OUT_DIR]   (defaults: build-web/site, build-web/phone)
 import fs from "node:fs";
 import path from "node:path";
-import { openBrowser, pause, repo } from "./browser.mjs";
+import { Checks, openBrowser, pause, repo } from "./browser.mjs";
 
 const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
 const outDir = path.resolve(process.argv[3] || path.join(repo, "build-web/phone"));
@@ -44,15 +44,11 @@ const shapes = [
 ];
 const scale = 2.625;
 
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
-  if (!ok) ++failures;
-}
+const checks = new Checks("phone", outDir);
+const check = (ok, what) => checks.check(ok, what);
 
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
-  const started = Date.now();
   const { page, cdp, url, errors, close, app } = await openBrowser(siteDir);
   const warnings = [];
   page.on("console", (m) => { if (m.type() === "warning") warnings.push(m.text()); });
@@ -253,9 +249,7 @@ async function main() {
   } finally {
     await close();
   }
-  check(errors.length === 0, `no error in the page's console${errors.length ? ":\n  " + errors.join("\n  ") : ""}`);
-  console.log(`web phone: ${failures ? "FAILED" : "passed"} in ${((Date.now() - started) / 1000).toFixed(1)} s; screenshots in ${outDir}`);
-  process.exit(failures ? 1 : 0);
+  checks.finish(errors);
 }
 
 main().catch((e) => {
