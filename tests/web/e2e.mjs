@@ -252,6 +252,16 @@ async function main() {
       check(!!listed, `the preset "${presetTitle}" is listed again after a reload`);
     });
 
+    // Types `name` into the preset field, taps SAVE and waits for the constructor's message that
+    // `says` accepts.
+    const saveAndAwaitMessage = async (name, says, what) => {
+      await app.tapNode(ui.presetName);
+      await page.keyboard.type(name, { delay: 30 });
+      await app.settled(ui.presetNameText, name);
+      await app.tapNode(ui.presetSave);
+      return app.until(async () => (await app.layout()).find(
+          (e) => e.path === ui.presetMessage && says(e.text || "")), what);
+    };
     await step("a save the browser's storage refuses", async () => {
       // From here the browser aborts every write to IndexedDB, as it does when its storage is full.
       await page.evaluate(() => {
@@ -262,13 +272,8 @@ async function main() {
           return request;
         };
       });
-      await app.tapNode(ui.presetName);
-      await page.keyboard.type("Zweite", { delay: 30 });
-      await app.settled(ui.presetNameText, "Zweite");
-      await app.tapNode(ui.presetSave);
-      const told = await app.until(async () => (await app.layout()).find(
-          (e) => e.path === ui.presetMessage && (e.text || "").startsWith("The browser did not keep the presets")),
-        "the refused save to be told");
+      const told = await saveAndAwaitMessage("Zweite", (text) => text.startsWith("The browser did not keep the presets"),
+                                             "the refused save to be told");
       await shot("11_preset_not_stored");
       check(told.text.includes("the next save tries again"), `the refusal says what becomes of the presets: "${told.text}"`);
       check(logged.some((m) => m.includes("cannot save to the browser's storage: no answer")),
@@ -278,13 +283,8 @@ async function main() {
     await step("a save after another tab saved", async () => {
       // What another tab of the page says when it has stored its folder.
       await page.evaluate(() => new BroadcastChannel("fireworks-user-folder").postMessage("stored"));
-      await app.tapNode(ui.presetName);
-      await page.keyboard.type("Dritte", { delay: 30 });
-      await app.settled(ui.presetNameText, "Dritte");
-      await app.tapNode(ui.presetSave);
-      const told = await app.until(async () => (await app.layout()).find(
-          (e) => e.path === ui.presetMessage && (e.text || "").includes("another tab")),
-        "the save over another tab's to be refused");
+      const told = await saveAndAwaitMessage("Dritte", (text) => text.includes("another tab"),
+                                             "the save over another tab's to be refused");
       await shot("12_preset_after_another_tab");
       check(told.text.includes("another tab saved since"), `the refusal says why: "${told.text}"`);
       check(logged.some((m) => m.includes("cannot save to the browser's storage: another tab")),
