@@ -60,6 +60,17 @@ export const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The page in a fresh browser profile (so its storage starts empty), with every console error,
 // page error and failed request collected in `errors`.
+// Runs one named step of a browser test: a step that fails leaves the screen as "failed" through
+// `shot` and names itself in the error.
+export async function runStep(what, run, shot) {
+  try {
+    await run();
+  } catch (e) {
+    await shot("failed").catch(() => {});
+    throw new Error(`${what}: ${e.message}`);
+  }
+}
+
 export async function openBrowser(siteDir) {
   if (!fs.existsSync(path.join(siteDir, "index.html"))) throw new Error(`no page in ${siteDir}: run scripts/web`);
   const server = await serve(siteDir);

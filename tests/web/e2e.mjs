@@ -9,7 +9,7 @@
 //   node tests/web/e2e.mjs [SITE_DIR] [OUT_DIR]   (defaults: build-web/site, build-web/e2e)
 import fs from "node:fs";
 import path from "node:path";
-import { Checks, openBrowser, phone, repo } from "./browser.mjs";
+import { Checks, openBrowser, phone, repo, runStep } from "./browser.mjs";
 
 const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
 const outDir = path.resolve(process.argv[3] || path.join(repo, "build-web/e2e"));
@@ -84,14 +84,7 @@ async function main() {
       }
       return { bright, changed };
     }, a, b, r, phone.deviceScaleFactor);
-    const step = async (what, run) => {
-      try {
-        await run();
-      } catch (e) {
-        await shot("failed").catch(() => {});
-        throw new Error(`${what}: ${e.message}`);
-      }
-    };
+    const step = (what, run) => runStep(what, run, shot);
 
     let menu;
     await step("the first start", async () => {

@@ -9,7 +9,7 @@
 //   node tests/web/phone.mjs [SITE_DIR] [OUT_DIR]   (defaults: build-web/site, build-web/phone)
 import fs from "node:fs";
 import path from "node:path";
-import { Checks, openBrowser, pause, repo } from "./browser.mjs";
+import { Checks, openBrowser, pause, repo, runStep } from "./browser.mjs";
 
 const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
 const outDir = path.resolve(process.argv[3] || path.join(repo, "build-web/phone"));
@@ -60,16 +60,11 @@ async function main() {
     };
     const fileUrl = (file) => "data:image/png;base64," + fs.readFileSync(file).toString("base64");
     let floatItem = null;
-    const step = async (what, run) => {
-      try {
-        const t0 = Date.now();
-        await run();
-        console.log(`     (${what}: ${((Date.now() - t0) / 1000).toFixed(1)} s)`);
-      } catch (e) {
-        await shot("failed").catch(() => {});
-        throw new Error(`${what}: ${e.message}`);
-      }
-    };
+    const step = (what, run) => runStep(what, async () => {
+      const t0 = Date.now();
+      await run();
+      console.log(`     (${what}: ${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+    }, shot);
     const setShape = async (shape) => {
       await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: shape.insets });
       await page.setViewport({ width: shape.width, height: shape.height, deviceScaleFactor: scale, isMobile: true,
