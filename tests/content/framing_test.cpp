@@ -245,9 +245,10 @@ TEST(ItemFraming, SpinningFirecrackerBangsInsideTheFrameWhereverItDrifts) {
     }
 }
 
-// The confetti cloud, the flyer's burst and a candle's opening fountain are small effects, so the
-// camera's own zoom must not leave them as specks: on every shape, at its fullest the effect
-// spans a fair part of the screen's shorter side (the middle 80% of its pieces, across or up,
+// The confetti cloud, the flyer's burst, a candle's opening fountain, the spinner's jets and the
+// smoke pot's plume are small effects, so the camera's own zoom must not leave them as specks: on
+// every shape, once the camera has zoomed out, at its fullest the effect spans a fair part of the
+// screen's shorter side (the middle 80% of its pieces, across or up,
 // whichever is more), and pieces of paper are then drawn some pixels tall.
 TEST(ItemFraming, SmallEffectsFillAFairPartOfTheScreenAfterTheZoom) {
   struct Case {
@@ -257,7 +258,8 @@ TEST(ItemFraming, SmallEffectsFillAFairPartOfTheScreenAfterTheZoom) {
     float pixels;         // least median piece height (sparks are drawn a few pixels wide anyway)
   };
   const Case cases[] = {
-      {"Confetti", "Salvo", 0.25f, 4.5f}, {"Flyer", "FlyerBurst", 0.13f, 0.0f}, {"CandleBig", "Fountain", 0.04f, 0.0f}};
+      {"Confetti", "Salvo", 0.25f, 4.5f},   {"Flyer", "FlyerBurst", 0.13f, 0.0f}, {"CandleBig", "Fountain", 0.04f, 0.0f},
+      {"Spinner", "Fire1", 0.2f, 0.0f},    {"SmokePot", "Smoke", 0.3f, 0.0f}};
   for (const Case& c : cases)
     for (const Shape& shape : kShapes) {
       SCOPED_TRACE(testing::Message() << c.item << ", " << shape.name);
@@ -271,7 +273,9 @@ TEST(ItemFraming, SmallEffectsFillAFairPartOfTheScreenAfterTheZoom) {
       std::vector<float> xs, ys, tall;
       for (int frame = 0; frame < 14 * 60; ++frame) {
         scene.cw.steps(1);
-        if (frame % 10) continue;
+        const CameraController& rig = *scene.menu->Camera;
+        const bool zoomedOut = (rig.ZoomCondtn || rig.FarCondtn) && !rig.ZoomMove && !rig.FarMove;
+        if (frame % 10 || !zoomedOut) continue;
         const Camera* camera = activeCamera(scene.cw.world);
         ASSERT_NE(camera, nullptr);
         const float w = float(camera->pixelWidth()), h = float(camera->pixelHeight());
