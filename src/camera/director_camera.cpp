@@ -140,15 +140,17 @@ void DirectorCamera::frameTargets(float dt) {
   const float radius = std::max(1.0f, glm::length(hi_ - lo_) * 0.5f);
   const float halfV = glm::radians(cam->fieldOfView) * 0.5f;
   const float halfH = std::atan(std::tan(halfV) * cam->aspect());
-  // The box holds where the particles are, not a guess: the whole sphere round it stays in view.
-  const float distance = radius / std::sin(std::min(halfV, halfH));
+  const float lens = std::sin(std::min(halfV, halfH));
   if (!settled_) {
     centre_ = centre;
-    distance_ = distance;
+    distance_ = radius / lens;
     settled_ = true;
   } else if (dt > 0.0f) {
     centre_ += (centre - centre_) * (1.0f - std::exp(-dt / kFollow));
-    // New bursts must come into view at once; the view narrows again slowly.
+    // The box holds where the particles are, not a guess: the whole sphere round it stays in
+    // view, seen from where the view is now, so a burst far from it is held while the view is
+    // still on its way there. New bursts must come into view at once; the view narrows slowly.
+    const float distance = (radius + glm::distance(centre, centre_)) / lens;
     const float tau = distance > distance_ ? kWiden : kNarrow;
     distance_ += (distance - distance_) * (1.0f - std::exp(-dt / tau));
   }

@@ -543,7 +543,8 @@ TEST(DirectorCamera, FramesEveryBurstOfAHandsFreeShowAndHandsBackOnATouch) {
 }
 
 // Switched on over one item, held upright or sideways, the director keeps the sparks of its
-// bursts in the frame over the whole run, from the first shell on.
+// bursts in the frame over the whole run, from the first shell on: also at any one look, such as
+// while the view is still on its way up from the item to its first burst.
 TEST(DirectorCamera, KeepsTheSparksOfOneItemInTheFrame) {
   for (const char* id : {"CakeFinale", "RocketRack", "RocketLight", "CandleBig", "CreateMrt"})
     for (const Shape& shape : {kShapes[0], kShapes[3]}) {
@@ -562,6 +563,8 @@ TEST(DirectorCamera, KeepsTheSparksOfOneItemInTheFrame) {
       ASSERT_GT(watch->sparksSeen, 1000);
       EXPECT_LE(double(watch->sparksOff) / double(watch->sparksSeen), 0.01)
           << "sparks off the frame, the worst look " << watch->air.share * 100 << "% at " << watch->air.at << " s";
+      EXPECT_LE(watch->air.share, 0.05) << "sparks off the frame at " << watch->air.at << " s: " << watch->air.share * 100
+                                        << "% of " << watch->air.count;
     }
 }
 
