@@ -44,10 +44,8 @@ glm::vec3 randomUnit(ParticleRng& rng) {
 
 void scheduleEmission(const ParticleConfig::EmissionModule& e, float duration, bool looping, double t0, double t1,
                       float& accum, ParticleRng& rng, std::vector<EmitEvent>& out, int64_t room, float share) {
-  if (!e.enabled || t1 <= t0) return;
   double d = std::max(1e-4, double(duration));
-  if (!looping) t1 = std::min(t1, d);
-  if (t1 <= t0) return;
+  if (!emissionWindow(e, d, looping, t0, t1)) return;
 
   // Bursts, cycle by cycle.
   if (!e.bursts.empty()) {
@@ -60,24 +58,8 @@ void scheduleEmission(const ParticleConfig::EmissionModule& e, float duration, b
     }
   }
 
-  // Rate over time, evaluated at the middle of the window within the cycle (only a curve
-  // reads that time).
-  float cycleT = 0.0f;
-  if (e.rateOverTime.mode == MinMaxCurve::Mode::Curve) cycleT = float(std::fmod(0.5 * (t0 + t1), d) / d);
-  float rate = e.rateOverTime.mode == MinMaxCurve::Mode::RandomBetween ? e.rateOverTime.evaluate(cycleT, rng.unit())
-                                                                       : e.rateOverTime.evaluate(cycleT, 0.0f);
-  if (share < 1.0f) rate *= share;
-  if (rate <= 0.0f) return;
-  double total = double(accum) + double(rate) * (t1 - t0);
-  double whole = std::floor(total);
-  accum = float(total - whole);
-  const int n = int(std::min(whole, 1e7));
-  const int kept = int(std::min<int64_t>(n, std::max<int64_t>(room, 0)));
-  // The k-th most recent birth happened (accum + k) / rate before the end of the window.
-  for (int k = n - 1; k >= n - kept; --k) {
-    double t = t1 - (double(accum) + k) / rate;
-    out.push_back({std::clamp(t, t0, t1), 1});
-  }
+  const RateBirths r = rateBirths(e, d, t0, t1, accum, rng, room, share);
+  for (int j = 0; j < r.kept; ++j) out.push_back({r.time(j), 1});
 }
 
 float keptShareOfBirths(float budget, const ParticleConfig& config) {

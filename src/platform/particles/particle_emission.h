@@ -2,6 +2,9 @@
 // When particles are born (emission module over an emitter's cycles) and where (shape module).
 // Both are pure functions of their inputs and the generator, shared by a system's own emission
 // and by sub-emitter instances (which run the child's emission on a parent particle's age).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -15,6 +18,52 @@ struct EmitEvent {
   double time;  // emitter time of the birth, seconds since emission began
   int count;
 };
+
+// The part of [t0, t1) an emitter emits in: cut at the end of a non-looping duration `d`
+// (already at least 1e-4 s); false when nothing of it is left or emission is off.
+inline bool emissionWindow(const ParticleConfig::EmissionModule& emission, double d, bool looping, double t0,
+                           double& t1) {
+  if (!emission.enabled || t1 <= t0) return false;
+  if (!looping) t1 = std::min(t1, d);
+  return t1 > t0;
+}
+
+// The births of a rate over time in an emission window [t0, t1) (see emissionWindow): the
+// rate is read (drawn, when random) at the middle of the window within the cycle, the
+// fractional remainder carries over in `accum`, and of `count` births only the `kept` most
+// recent fit the emitter's room.
+struct RateBirths {
+  double t0 = 0.0, t1 = 0.0;
+  float accum = 0.0f;  // the remainder after this window
+  float rate = 0.0f;
+  int count = 0, kept = 0;
+  // The j-th kept birth, oldest first: the k-th most recent happened (accum + k) / rate before
+  // the end of the window.
+  double time(int j) const {
+    const int k = count - 1 - j;
+    double t = t1 - (double(accum) + k) / rate;
+    return std::clamp(t, t0, t1);
+  }
+};
+
+inline RateBirths rateBirths(const ParticleConfig::EmissionModule& e, double d, double t0, double t1, float& accum,
+                             ParticleRng& rng, int64_t room, float share) {
+  RateBirths r{t0, t1};
+  float cycleT = 0.0f;
+  if (e.rateOverTime.mode == MinMaxCurve::Mode::Curve) cycleT = float(std::fmod(0.5 * (t0 + t1), d) / d);
+  float rate = e.rateOverTime.mode == MinMaxCurve::Mode::RandomBetween ? e.rateOverTime.evaluate(cycleT, rng.unit())
+                                                                       : e.rateOverTime.evaluate(cycleT, 0.0f);
+  if (share < 1.0f) rate *= share;
+  if (rate <= 0.0f) return r;
+  double total = double(accum) + double(rate) * (t1 - t0);
+  double whole = std::floor(total);
+  accum = float(total - whole);
+  r.accum = accum;
+  r.rate = rate;
+  r.count = int(std::min(whole, 1e7));
+  r.kept = int(std::min<int64_t>(r.count, std::max<int64_t>(room, 0)));
+  return r;
+}
 
 // Appends the births in the emitter-time window [t0, t1): rate over time (accumulating the
 // fractional remainder in `accum` across calls, births spread evenly in the window) and bursts

@@ -75,9 +75,27 @@ class ParticleStorage {
     stream(s)[i] = v;
   }
 
-  // Writes particle i's start values, one per stream from InvLifetime on, as set() does.
-  void setStartValues(int i, const float (&v)[kFixedStreams - InvLifetime]) {
-    for (int s = InvLifetime; s < kFixedStreams; ++s) set(s, i, v[s - InvLifetime]);
+  // Adds one particle at the end (capacity must allow it) with its values, one per fixed
+  // stream, the start values kept uniform while that holds (as set() does); the extra streams
+  // start at 0. One pass down the streams.
+  void push(const float (&v)[kFixedStreams]) {
+    const int i = count_++;
+    float* p = data_.get() + i;
+    const size_t stride = stride_;
+#pragma GCC unroll 8
+    for (int s = 0; s < InvLifetime; ++s) p[size_t(s) * stride] = v[s];
+#pragma GCC unroll 8
+    for (int s = InvLifetime; s < kFixedStreams; ++s) {
+      if (uniform_[s]) {
+        if (count_ == 1 || sameBits(v[s], uniformValue_[s])) {
+          uniformValue_[s] = v[s];
+          continue;
+        }
+        materialize(s);
+      }
+      p[size_t(s) * stride] = v[s];
+    }
+    for (int s = 0; s < extra_; ++s) p[size_t(kFixedStreams + s) * stride] = 0.0f;
   }
 
   // Makes room for at least n particles, keeping the live ones.
@@ -96,7 +114,9 @@ class ParticleStorage {
       float* base = data_.get();
       const size_t stride = stride_;
       // Position, velocity and age are never uniform.
+#pragma GCC unroll 8
       for (int s = 0; s < InvLifetime; ++s, base += stride) base[i] = base[last];
+#pragma GCC unroll 8
       for (int s = InvLifetime; s < kFixedStreams; ++s, base += stride)
         if (!uniform_[s]) base[i] = base[last];
       for (int s = 0; s < extra_; ++s, base += stride) base[i] = base[last];

@@ -300,11 +300,28 @@ template <typename Where, typename Base>
 void ParticleSystem::spawnFromInstance(ParticleSystem& child, double t0, double t1, float& accum, Where&& where,
                                        Base&& makeBase, const ChildStep& step) {
   const auto& m = child.config_.main;
+  const auto& e = child.config_.emission;
+  const double d = std::max(1e-4, double(m.duration));
+  const int64_t room = int64_t(m.maxParticles) - int64_t(child.store_.size());
+  if (e.bursts.empty()) {
+    // A rate alone (every trail): the births come straight from the window, with no list.
+    double end = t1;
+    if (!emissionWindow(e, d, m.looping, t0, end)) return;
+    const RateBirths r = rateBirths(e, d, t0, end, accum, child.rng_, room, child.kept_);
+    if (r.kept == 0) return;
+    child.reserveFor(r.kept);
+    SpawnParams p = makeBase();
+    for (int j = 0; j < r.kept; ++j) {
+      const double te = r.time(j);
+      p.shapeToSim = where(te);
+      if (step.followDuration) p.emitterT = float(std::fmod(te, d) / d);
+      child.spawn(p, float(t1 - te), step.gravity);
+    }
+    return;
+  }
   child.events_.clear();
-  scheduleEmission(child.config_.emission, m.duration, m.looping, t0, t1, accum, child.rng_, child.events_,
-                   int64_t(m.maxParticles) - int64_t(child.store_.size()), child.kept_);
+  scheduleEmission(e, m.duration, m.looping, t0, t1, accum, child.rng_, child.events_, room, child.kept_);
   if (child.events_.empty()) return;
-  double d = std::max(1e-4, double(m.duration));
   int64_t total = 0;
   for (const EmitEvent& e : child.events_) total += e.count;
   child.reserveFor(total);
@@ -374,6 +391,9 @@ void ParticleSystem::runBirthSubEmitters(float dt, int firstNew, const glm::mat4
   const float* vy = store_.stream(ParticleStorage::VelY);
   const float* vz = store_.stream(ParticleStorage::VelZ);
   const float* age = store_.stream(ParticleStorage::Age);
+  const bool invUniform = store_.isUniform(ParticleStorage::InvLifetime);
+  const float* inv = store_.stream(ParticleStorage::InvLifetime);
+  const float invLife = store_.uniformValue(ParticleStorage::InvLifetime);
   glm::mat4 emitterFromWorld = glm::inverse(worldFromEmitter);
   for (size_t b = 0; b < birthSubs_.size(); ++b) {
     int k = birthSubs_[b];
@@ -384,10 +404,30 @@ void ParticleSystem::runBirthSubEmitters(float dt, int firstNew, const glm::mat4
     SpaceMap map = mapBetween(isLocal(config_), isLocal(child.config_), worldFromEmitter, emitterFromWorld);
     const ChildFrame frame = childFrame(child, worldFromEmitter);
     const ChildStep step = childStep(child, worldFromEmitter);
+    // A constant rate and no bursts (every trail): most parents add only part of a birth in a
+    // step, and for those the remainder's update is all there is to do, the same sums as the
+    // full schedule's.
+    const auto& ce = child.config_.emission;
+    const bool plainRate = ce.enabled && ce.bursts.empty() && ce.rateOverTime.mode == MinMaxCurve::Mode::Constant;
+    float rate = ce.rateOverTime.max;
+    if (child.kept_ < 1.0f) rate *= child.kept_;
+    const double d = std::max(1e-4, double(cm.duration));
+    const bool looping = cm.looping;  // (held here: the stores below may alias the config for the compiler)
+    const float duration = cm.duration;
     for (int i = 0; i < n; ++i) {
-      float a1 = age[i] / store_.get(ParticleStorage::InvLifetime, i);
+      float a1 = age[i] / (invUniform ? invLife : inv[i]);
       float a0 = i >= firstNew ? 0.0f : std::max(0.0f, a1 - dt);
-      if (!(a1 > a0) || (!cm.looping && a0 >= cm.duration)) continue;
+      if (!(a1 > a0) || (!looping && a0 >= duration)) continue;
+      if (plainRate) {
+        if (rate <= 0.0f) continue;
+        const double end = looping ? double(a1) : std::min(double(a1), d);
+        if (end <= double(a0)) continue;
+        const double total = double(accum[i]) + double(rate) * (end - double(a0));
+        if (total < 1.0) {  // no birth: the whole part is 0
+          accum[i] = float(total);
+          continue;
+        }
+      }
       glm::vec3 pos(px[i], py[i], pz[i]), vel(vx[i], vy[i], vz[i]);
       // What the children inherit is worked out only for a parent that emits in this step.
       auto base = [&] {
@@ -465,12 +505,20 @@ void ParticleSystem::spawn(const SpawnParams& p, float age, const glm::vec3& g) 
                 a[0][1] * s.direction.x + a[1][1] * s.direction.y + a[2][1] * s.direction.z,
                 a[0][2] * s.direction.x + a[1][2] * s.direction.y + a[2][2] * s.direction.z);
   float len2 = dir.x * dir.x + dir.y * dir.y + dir.z * dir.z;
-  dir = len2 > 1e-24f ? dir * (1.0f / std::sqrt(len2)) : glm::vec3(0.0f, 0.0f, 1.0f);
-  glm::vec3 vel = dir * sample(m.startSpeed, et) + p.addVelocity;
+  if (len2 > 1e-24f) {
+    const float k = 1.0f / std::sqrt(len2);
+    dir = glm::vec3(dir.x * k, dir.y * k, dir.z * k);
+  } else {
+    dir = glm::vec3(0.0f, 0.0f, 1.0f);
+  }
+  // The vector sums written out too, component by component as glm's operators do them.
+  const float speed = sample(m.startSpeed, et);
+  glm::vec3 vel(dir.x * speed + p.addVelocity.x, dir.y * speed + p.addVelocity.y, dir.z * speed + p.addVelocity.z);
   if (age > 0.0f) {
     // The part of the step this particle already lived, integrated like integrate() does.
-    vel = vel * dampingFactor(age) + g * age;
-    pos += vel * age;
+    const float damping = dampingFactor(age);
+    vel = glm::vec3(vel.x * damping + g.x * age, vel.y * damping + g.y * age, vel.z * damping + g.z * age);
+    pos = glm::vec3(pos.x + vel.x * age, pos.y + vel.y * age, pos.z + vel.z * age);
   }
   if (store_.size() == store_.capacity()) reserveFor(std::max(256, store_.capacity()));
   float size = sample(m.startSize, et) * m.startSizeMultiplier * p.sizeMul;
@@ -485,15 +533,8 @@ void ParticleSystem::spawn(const SpawnParams& p, float age, const glm::vec3& g) 
     frame = sample(sheet.startFrame, et);
     if (sheet.frameOverTime.mode == MinMaxCurve::Mode::RandomBetween) frame += sample(sheet.frameOverTime, 0.0f);
   }
-  int i = store_.push();
-  store_.stream(ParticleStorage::PosX)[i] = pos.x;
-  store_.stream(ParticleStorage::PosY)[i] = pos.y;
-  store_.stream(ParticleStorage::PosZ)[i] = pos.z;
-  store_.stream(ParticleStorage::VelX)[i] = vel.x;
-  store_.stream(ParticleStorage::VelY)[i] = vel.y;
-  store_.stream(ParticleStorage::VelZ)[i] = vel.z;
-  store_.stream(ParticleStorage::Age)[i] = age / life;
-  store_.setStartValues(i, {1.0f / life, size, rot, color.r, color.g, color.b, color.a, frame});
+  store_.push({pos.x, pos.y, pos.z, vel.x, vel.y, vel.z, age / life, 1.0f / life, size, rot, color.r, color.g, color.b,
+               color.a, frame});
 }
 
 namespace {

@@ -160,8 +160,11 @@ class ParticleSystem {
   // Grows storage once for a known number of births (capped by maxParticles).
   void reserveFor(int64_t births);
   void startDeathInstances(int i, const glm::mat4& worldFromEmitter, const glm::mat4& emitterFromWorld);
-  float sample(const MinMaxCurve& c, float t) {
-    return c.mode == MinMaxCurve::Mode::RandomBetween ? c.evaluate(t, rng_.unit()) : c.evaluate(t, 0.0f);
+  // A start value: a draw when random (the same sum as MinMaxCurve::evaluate), and no call for
+  // the two modes every birth takes.
+  [[gnu::always_inline]] float sample(const MinMaxCurve& c, float t) {
+    if (c.mode == MinMaxCurve::Mode::RandomBetween) return c.min + (c.max - c.min) * rng_.unit();
+    return c.mode == MinMaxCurve::Mode::Constant ? c.max : c.evaluate(t, 0.0f);
   }
   glm::vec4 currentColor(int i) const;
   float currentSize(int i) const;
