@@ -18,6 +18,7 @@ class AerialContentWorld : public GameWorld {
       std::filesystem::create_directories(dir / "data" / sub);
       std::filesystem::copy(from / sub, dir / "data" / sub, std::filesystem::copy_options::recursive);
     }
+    content.setCache(contentCache());
     loaded = content.load();
     world.setTrace(&trace);
   }

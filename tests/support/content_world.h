@@ -8,6 +8,8 @@
 
 #include "app/content.h"
 #include "game_world.h"
+#include "platform/core/disk_cache.h"
+#include "temp_folder.h"
 #include "shell/pyrotechnics.h"
 
 namespace fw::test {
@@ -29,10 +31,18 @@ class MemoryTrace : public TraceSink {
   std::vector<nlohmann::json> entries;
 };
 
+// Where the worlds of one test process keep the sound clips they synthesise: a test that loads
+// the scene data again and again (on every screen shape, for every seed) makes its clips once
+// and reads them back after, which is most of a load's time.
+inline DiskCache contentCache() {
+  return DiskCache(processTempFolder() / "content_cache", DiskCache::executableBuildId());
+}
+
 class ContentWorld : public GameWorld {
  public:
   explicit ContentWorld(const std::string& name, uint64_t seed = 1234)
       : GameWorld(name, seed), content(world, Content::defaultDataDir()) {
+    content.setCache(contentCache());
     loaded = content.load();
     world.setTrace(&trace);
   }
