@@ -14,6 +14,10 @@ const chromium = process.env.CHROMIUM || "/usr/lib/chromium/chromium";
 
 // The phone: 360x780 CSS pixels at 1.5 device pixels each, so the app draws 540x1170.
 export const phone = { width: 360, height: 780, deviceScaleFactor: 1.5, isMobile: true, hasTouch: true };
+// The same screen at one device pixel per CSS pixel, for the browser tests whose checks do not
+// depend on the pixel ratio (the phone test keeps a phone's high ratios): drawn in software it
+// takes well under half the time a frame, so a slow machine runs them far sooner.
+export const testPhone = { ...phone, deviceScaleFactor: 1 };
 
 // However slow the machine, a step that takes longer than this is stuck.
 const kStepTimeoutMs = 120000;
@@ -58,20 +62,22 @@ export class Checks {
 
 export const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The page in a fresh browser profile (so its storage starts empty), with every console error,
-// page error and failed request collected in `errors`.
-// Runs one named step of a browser test: a step that fails leaves the screen as "failed" through
-// `shot` and names itself in the error.
+// Runs one named step of a browser test and says how long it took: a step that fails leaves the
+// screen as "failed" through `shot` and names itself in the error.
 export async function runStep(what, run, shot) {
+  const t0 = Date.now();
   try {
     await run();
+    console.log(`     (${what}: ${((Date.now() - t0) / 1000).toFixed(1)} s)`);
   } catch (e) {
     await shot("failed").catch(() => {});
     throw new Error(`${what}: ${e.message}`);
   }
 }
 
-export async function openBrowser(siteDir) {
+// The page in a fresh browser profile (so its storage starts empty), with every console error,
+// page error and failed request collected in `errors`.
+export async function openBrowser(siteDir, viewport = phone) {
   if (!fs.existsSync(path.join(siteDir, "index.html"))) throw new Error(`no page in ${siteDir}: run scripts/web`);
   const server = await serve(siteDir);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -91,7 +97,7 @@ export async function openBrowser(siteDir) {
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   page.on("pageerror", (e) => errors.push(String(e)));
   page.on("requestfailed", (r) => errors.push(`request failed: ${r.url()}`));
-  await page.setViewport(phone);
+  await page.setViewport(viewport);
   // Headless Chromium keeps its own language whatever --lang says; the app reads navigator's.
   await page.evaluateOnNewDocument(() => {
     Object.defineProperty(navigator, "language", { get: () => "de-DE" });

@@ -9,7 +9,7 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { Checks, openBrowser, pause, repo } from "./browser.mjs";
+import { Checks, openBrowser, pause, repo, testPhone } from "./browser.mjs";
 
 const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
 const outDir = path.resolve(process.argv[3] || path.join(repo, "build-web/clip"));
@@ -132,10 +132,32 @@ const recorders = [
 ];
 const noRecorderRemoved = ["VideoEncoder", "MediaRecorder"];
 
-// The page is opened with the globals in `removed` taken away.
+// The page is opened with the globals in `removed` taken away. From then on the page notes when
+// the app draws each frame (on its own clock, in ms), in window.fwDrawnAt.
 async function openWithout(app, page, url, removed) {
   await page.evaluateOnNewDocument((names) => { for (const n of names) delete window[n]; }, removed);
   await app.open(url + "?clip");
+  await page.evaluate(() => {
+    const drawnAt = (window.fwDrawnAt = []);
+    let last = Module.frameCount();
+    const look = () => {
+      const frame = Module.frameCount();
+      if (frame !== last) drawnAt.push(performance.now());
+      last = frame;
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
+}
+
+// The longest the page itself went without drawing a frame in the `seconds` before `until`
+// (its clock, in ms), in seconds.
+async function longestPageGap(page, until, seconds) {
+  const drawnAt = await page.evaluate(() => window.fwDrawnAt);
+  let gap = 0;
+  for (let i = 1; i < drawnAt.length; ++i)
+    if (drawnAt[i] > until - seconds * 1000 && drawnAt[i - 1] < until) gap = Math.max(gap, drawnAt[i] - drawnAt[i - 1]);
+  return gap / 1000;
 }
 
 // Lights a candle, taps the capture button once the page has recorded long enough and checks the
@@ -154,6 +176,7 @@ async function recordClip(app, page, url, downloads, finished, c, firstVisit) {
   await page.screenshot({ path: path.join(outDir, `${c.prefix}_lit.png`) });
   const downloaded = finished.length;
   await app.tapNode(ui.clip);
+  const tappedAt = await page.evaluate(() => performance.now());
   const said = await clipLineShown(app, clipLine);
   await app.until(async () => finished.length > downloaded, "the download");
   await page.screenshot({ path: path.join(outDir, `${c.prefix}_clip_saved.png`) });
@@ -170,13 +193,16 @@ async function recordClip(app, page, url, downloads, finished, c, firstVisit) {
   const span = v.length ? Math.max(...v) - Math.min(...v) : 0;
   const gap = v.slice(1).reduce((g, t, i) => Math.max(g, t - v[i]), 0);
   // Pictures keep coming: no gap much longer than the page's own pace, which on a slow
-  // software-drawn machine is only a frame or two a second, and which a starved machine stalls
-  // now and then for over a second.
+  // software-drawn machine is only a frame or two a second, nor than the longest the page itself
+  // went without drawing over the time the clip holds, which a starved machine stalls for
+  // seconds; a recorder may then miss a picture more.
   const pace = v.length > 1 ? span / (v.length - 1) : Infinity;
-  const allowed = Math.max(2.5, 3 * pace), longest = c.longest(pace);
+  const pageGap = await longestPageGap(page, tappedAt, span + 1);
+  const allowed = Math.max(2.5, 3 * pace, pageGap + 1), longest = c.longest(pace);
   check(span >= 10 && span <= longest && gap < allowed,
         `the pictures span ${span.toFixed(2)} s (10 to ${longest.toFixed(2)} s wanted) in ${v.length} frames, at most ` +
-        `${gap.toFixed(2)} s apart (${allowed.toFixed(2)} s allowed)`);
+        `${gap.toFixed(2)} s apart (${allowed.toFixed(2)} s allowed; the page drew a frame at most ` +
+        `${pageGap.toFixed(2)} s apart)`);
   check(s.length && Math.max(...s) - Math.min(...s) >= 10, `the sound spans ${s.length ? (Math.max(...s) - Math.min(...s)).toFixed(2) : 0} s`);
   check(webm.duration !== null && webm.duration >= 10 && Math.abs(webm.duration - Math.max(...v, ...s)) < 0.5,
         `the file states its length: ${webm.duration === null ? "none" : webm.duration.toFixed(2) + " s"}, said ${said[2]} s`);
@@ -198,7 +224,7 @@ async function recordClip(app, page, url, downloads, finished, c, firstVisit) {
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "fw-clip-downloads-"));
-  const { browser, page, url, errors, close, app } = await openBrowser(siteDir);
+  const { browser, page, url, errors, close, app } = await openBrowser(siteDir, testPhone);
   try {
     const browserCdp = await browser.target().createCDPSession();
     await browserCdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads, eventsEnabled: true });

@@ -1,15 +1,15 @@
-// Drives the web page in headless Chromium at a phone's size with real touch events: answers
-// the consent dialog, opens the single items, swipes a catalog page, places a rocket, zooms with
-// a pinch, lights it with a tap and orbits the camera with a drag; then saves a preset in the
-// battery constructor under a name typed on the page's keyboard, reloads the page and finds the
-// preset again, with the consent answer remembered, and saves once more into a storage that
-// refuses it and once after another tab has saved, which the screen must tell each time. Checks
-// that bursts are drawn, that the gestures move the camera and that the page logs no error.
-// Screenshots go to the output folder.
+// Drives the web page in headless Chromium at a phone's size (one device pixel per CSS pixel)
+// with real touch events: answers the consent dialog, opens the single items, swipes a catalog
+// page, places a rocket, zooms with a pinch, lights it with a tap and orbits the camera with a
+// drag; then saves a preset in the battery constructor under a name typed on the page's keyboard,
+// reloads the page and finds the preset again, with the consent answer remembered, and saves once
+// more into a storage that refuses it and once after another tab has saved, which the screen must
+// tell each time. Checks that bursts are drawn, that the gestures move the camera and that the
+// page logs no error. Screenshots go to the output folder.
 //   node tests/web/e2e.mjs [SITE_DIR] [OUT_DIR]   (defaults: build-web/site, build-web/e2e)
 import fs from "node:fs";
 import path from "node:path";
-import { Checks, openBrowser, phone, repo, runStep } from "./browser.mjs";
+import { Checks, openBrowser, repo, runStep, testPhone as phone } from "./browser.mjs";
 
 const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
 const outDir = path.resolve(process.argv[3] || path.join(repo, "build-web/e2e"));
@@ -51,7 +51,7 @@ const check = (ok, what) => checks.check(ok, what);
 
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
-  const { page, cdp, url, errors, close, app } = await openBrowser(siteDir);
+  const { page, cdp, url, errors, close, app } = await openBrowser(siteDir, phone);
   // What the app logs (its warnings go to the console as warnings).
   const logged = [];
   page.on("console", (m) => logged.push(m.text()));
@@ -62,8 +62,8 @@ async function main() {
       await page.screenshot({ path: file });
       return "data:image/png;base64," + fs.readFileSync(file).toString("base64");
     };
-    // Decodes screenshots in the page and measures a region of them (in CSS pixels): how many
-    // pixels of `a` are bright and how many differ from `b`.
+    // Decodes screenshots in the page and measures a region of them: how many pixels of `a` are
+    // bright and how many differ from `b`, as areas in CSS pixels (whatever the pixel ratio).
     const measure = (a, b, r) => page.evaluate(async (a, b, r, scale) => {
       const load = async (src) => {
         const img = new Image();
@@ -82,7 +82,7 @@ async function main() {
         if (Math.max(pa[i], pa[i + 1], pa[i + 2]) > 180) ++bright;
         if (pb && Math.abs(pa[i] - pb[i]) + Math.abs(pa[i + 1] - pb[i + 1]) + Math.abs(pa[i + 2] - pb[i + 2]) > 24) ++changed;
       }
-      return { bright, changed };
+      return { bright: Math.round(bright / (scale * scale)), changed: Math.round(changed / (scale * scale)) };
     }, a, b, r, phone.deviceScaleFactor);
     const step = (what, run) => runStep(what, run, shot);
 
@@ -96,20 +96,20 @@ async function main() {
       await app.until(async () => !(await app.layout()).some((e) => e.path.startsWith(ui.consent)), "the dialog to close");
       await app.settled(ui.single);
       menu = await shot("01_menu");
-      check((await measure(consent, menu, { x: 40, y: 500, w: 280, h: 80 })).changed > 500, "the consent dialog closes on a tap");
+      check((await measure(consent, menu, { x: 40, y: 500, w: 280, h: 80 })).changed > 220, "the consent dialog closes on a tap");
     });
 
     await step("the catalog", async () => {
       await app.tapNode(ui.single);
       await app.settled(ui.catalogName(0), rocket);
       const page1 = await shot("02_catalog");
-      check((await measure(menu, page1, { x: 0, y: 200, w: 360, h: 300 })).changed > 2000, "the catalog opens");
+      check((await measure(menu, page1, { x: 0, y: 200, w: 360, h: 300 })).changed > 900, "the catalog opens");
       await app.gesture([at.pageSwipe.from], [at.pageSwipe.to]);
       const second = (await app.layout()).find((e) => e.path === ui.catalogName(1));
       check(!!second, "a swipe turns the catalog to its second page");
       if (second) await app.settled(ui.catalogName(1), second.text);
       const page2 = await shot("03_catalog_page_2");
-      check((await measure(page1, page2, { x: 0, y: 250, w: 360, h: 130 })).changed > 2000, "the second page is drawn");
+      check((await measure(page1, page2, { x: 0, y: 250, w: 360, h: 130 })).changed > 900, "the second page is drawn");
       await app.gesture([at.pageSwipe.to], [at.pageSwipe.from]);
     });
 
@@ -133,7 +133,7 @@ async function main() {
       await app.wait(0.5);
       const placed = await shot("05_item_zoomed");
       const zoom = (await measure(standingLater, placed, aroundItem)).changed;
-      check(zoom > 3 * still + 1500, `a pinch zooms the camera (${zoom} pixels changed, ${still} with no touch)`);
+      check(zoom > 3 * still + 650, `a pinch zooms the camera (${zoom} pixels changed, ${still} with no touch)`);
       await app.tap(at.itemZoomed);
       // The fuse's sparks fill the zoomed view first (for a while that differs from one light to
       // the next); then the camera pulls back and the sky is dark while the rocket climbs; then
@@ -170,15 +170,15 @@ async function main() {
             const d = g.getImageData(r.x * scale, r.y * scale, r.w * scale, r.h * scale).data;
             let n = 0;
             for (let i = 0; i < d.length; i += 4) if (Math.max(d[i], d[i + 1], d[i + 2]) > 180) ++n;
-            out.push(n);
+            out.push(Math.round(n / (scale * scale)));
           }
           return out;
         }, batch, sky, phone.deviceScaleFactor);
         bright.forEach((n, k) => {
           const index = counts.length;
           counts.push(n);
-          if (n < before + 100 && darkAt === null) darkAt = index;
-          if (n > before + 400 && darkAt !== null && burstAt === null) {
+          if (n < before + 45 && darkAt === null) darkAt = index;
+          if (n > before + 180 && darkAt !== null && burstAt === null) {
             burstAt = index;
             fs.writeFileSync(path.join(outDir, "06_burst.jpg"), Buffer.from(batch[k], "base64"));
           }
@@ -189,7 +189,7 @@ async function main() {
       // The frames in runs: "bright x12, dark x30, ...".
       const runs = [];
       for (const n of counts) {
-        const kind = n > before + 400 ? "bright" : n < before + 100 ? "dark" : "dim";
+        const kind = n > before + 180 ? "bright" : n < before + 45 ? "dark" : "dim";
         if (runs.length && runs[runs.length - 1][0] === kind) ++runs[runs.length - 1][1];
         else runs.push([kind, 1]);
       }
@@ -206,7 +206,7 @@ async function main() {
       await app.gesture([at.orbit.from], [at.orbit.to]);
       const orbited = await shot("08_orbited");
       const orbit = (await measure(idleB, orbited, ground)).changed;
-      check(orbit > 3 * idle + 2000, `a drag orbits the camera (${orbit} pixels changed, ${idle} with no touch)`);
+      check(orbit > 3 * idle + 900, `a drag orbits the camera (${orbit} pixels changed, ${idle} with no touch)`);
       await app.tapNode(ui.itemBack);
       await app.tapNode(ui.singleBack);
     });

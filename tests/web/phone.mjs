@@ -60,11 +60,7 @@ async function main() {
     };
     const fileUrl = (file) => "data:image/png;base64," + fs.readFileSync(file).toString("base64");
     let floatItem = null;
-    const step = (what, run) => runStep(what, async () => {
-      const t0 = Date.now();
-      await run();
-      console.log(`     (${what}: ${((Date.now() - t0) / 1000).toFixed(1)} s)`);
-    }, shot);
+    const step = (what, run) => runStep(what, run, shot);
     const setShape = async (shape) => {
       await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: shape.insets });
       await page.setViewport({ width: shape.width, height: shape.height, deviceScaleFactor: scale, isMobile: true,
