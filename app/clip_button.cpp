@@ -12,12 +12,13 @@ void ClipButton::Capture() {
 void ClipButton::update() {
   const ClipRequests* requests = world().service<ClipRequests>();
   if (!Label || !requests) return;
-  if (requests->status != shown_) {
-    shown_ = requests->status;
-    shownAt_ = time();
-    Label->text = shown_;
-  } else if (!requests->busy && !Label->text.empty() && time() - shownAt_ > ShowFor) {
+  // Measured from when the line changed, not from when this button first saw it: the other
+  // screen's button shows a line only while it is news, and a paused scene still lets it go.
+  const bool fresh = requests->busy || world().clock().unscaledTime() - requests->statusSince <= ShowFor;
+  if (!fresh) {
     Label->text.clear();
+  } else if (Label->text != requests->status) {
+    Label->text = requests->status;
   }
 }
 

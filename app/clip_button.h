@@ -15,10 +15,6 @@ class ClipButton : public Component {
 
   void Capture();
   void update() override;
-
- private:
-  std::string shown_;
-  double shownAt_ = 0.0;
 };
 
 }  // namespace fw

@@ -41,25 +41,31 @@ void ClipCapture::serve(Renderer& renderer) {
   if (requests.pending > 0) {
     requests.pending = 0;
     if (handler_) {
-      requests.status = handler_();
+      say(handler_(), true);
     } else if (keeper_) {
       collectReadbacks(renderer, true);
       writer_.start(keeper_->snapshot(), folder_);
-      requests.status = writer_.status();
+      say(writer_.status(), true);
       statusFollowsWriter_ = true;
     }
     if (world_.tracing()) world_.trace("clip", {{"status", requests.status}});
   }
   if (statusFollowsWriter_) {
     const bool done = !writer_.busy();
-    requests.status = writer_.status();
+    say(writer_.status());
     requests.busy = !done;
     if (done) reportWritten();
   }
 }
 
-void ClipCapture::setStatus(const std::string& status, bool busy) {
+void ClipCapture::say(const std::string& status, bool tapped) {
+  if (status == requests_->status && !tapped) return;
   requests_->status = status;
+  requests_->statusSince = world_.clock().unscaledTime();
+}
+
+void ClipCapture::setStatus(const std::string& status, bool busy) {
+  say(status);
   requests_->busy = busy;
   if (!busy) logInfo(status);
   if (world_.tracing()) world_.trace("clip", {{"status", status}});

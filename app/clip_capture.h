@@ -43,6 +43,8 @@ class ClipCapture {
  private:
   void collectReadbacks(Renderer& renderer, bool wait);
   void reportWritten();
+  // Sets the button's line; its age starts again when it changes or answers a tap.
+  void say(const std::string& status, bool tapped = false);
   World& world_;
   std::filesystem::path folder_;
   std::shared_ptr<ClipRequests> requests_;

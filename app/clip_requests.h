@@ -9,6 +9,9 @@ namespace fw {
 struct ClipRequests {
   int pending = 0;
   std::string status;
+  // Running time, not slowed or paused, at which the status last changed: a button shown later
+  // (on another screen) or while the scene is paused still knows how old the line is.
+  double statusSince = 0.0;
   bool busy = false;  // a clip is being made: the status stays up until it is done
 };
 
