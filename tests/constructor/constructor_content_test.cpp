@@ -169,6 +169,37 @@ TEST_F(ConstructorContentTest, ALongNameGivesWayToTheDeleteQuestion) {
   }
 }
 
+// The red "DELETE?" badge looks like the button that confirms, so a tap on it confirms, as a
+// second tap on the cross does; the tap does not fall through to the plate, which would load
+// that preset over the table on the screen.
+TEST_F(ConstructorContentTest, ATapOnTheDeleteQuestionDeletesThePresetAndLoadsNothing) {
+  ASSERT_TRUE(game.loaded) << game.content.error();
+  Create& c = openScreen();
+  c.SetSave();
+  c.SaveText->setText("mine");
+  c.AddSave();
+  game.steps(90);  // the panel has slid into place
+  c.ZaradsArray[2][ChargeColumn::kLifeTime] += 3;
+  const ChargeTable edited = c.ZaradsArray;
+  Node& plates = c.SaveScroll->node();
+  ASSERT_EQ(plates.childCount(), 1u);
+  ZaradSave& plate = *plates.child(0)->get<ZaradSave>();
+  const auto centreOf = [&](const Node& n) {
+    for (const UiElement& e : layoutUi(game.world, screenSizeOf(game.world)))
+      if (e.node == &n) return (e.screenMin + e.screenMax) * 0.5f;
+    ADD_FAILURE() << n.name() << " is not on the screen";
+    return glm::vec2(0.0f);
+  };
+  const glm::vec2 cross = centreOf(*plate.node().findChild("Delete"));
+  touchPath({cross, cross});
+  ASSERT_TRUE(plate.asking());
+  const glm::vec2 badge = centreOf(plate.ConfirmText->node());
+  touchPath({badge, badge});
+  game.steps(1);
+  EXPECT_TRUE(c.SaveZaradsList.empty()) << "the preset is still there";
+  EXPECT_EQ(c.ZaradsArray, edited) << "the tap loaded the preset over the table";
+}
+
 TEST_F(ConstructorContentTest, TheBatteryFiresTheScreensProgram) {
   ASSERT_TRUE(game.loaded) << game.content.error();
   Create& c = openScreen();
