@@ -40,10 +40,14 @@ class ScenePass {
  private:
   void drawMesh(PassContext& pc, const GpuMesh& mesh, const glm::mat4& model, const MaterialDraw& material,
                 const LightSet& lights);
-  bool buildSky(Program& program, bool texture, bool pixelGlow);
-  // sky_: without the glow target every halo per pixel, with it none; skyPixelGlow_ reads the
-  // target and draws narrow halos per pixel; skyGlow_ draws the wide ones into the target.
-  Program sky_, skyPixelGlow_, skyGlow_, ground_, mesh_;
+  bool buildSky(Program& program, bool texture, bool pixelGlow, bool hills);
+  // The sky drawing narrow halos per pixel (with the glow target) or every halo per pixel
+  // (without), with or without the far hills; made when first needed.
+  Program& sky(bool pixelGlow, bool hills);
+  // sky_[pixel glow][hills]: without the glow target every halo is drawn per pixel, with it
+  // the wide ones are read from it and only narrow halos per pixel; skyGlow_ draws the wide
+  // ones into the target.
+  Program sky_[2][2], skyGlow_, ground_, mesh_;
   bool glowTexture_ = false;
   GLuint emptyVao_ = 0;
 };

@@ -7,12 +7,16 @@
 
 #include "platform/render/gles/gl_passes.h"
 #include "platform/render/gles/shader_sources.h"
+#include "platform/render/horizon_rows.h"
 
 namespace fw::gl {
 namespace {
 
 // The ground's mip level whose heights lay the wide patches of lusher and thinner grass.
 constexpr int kGroundPatchLevel = 5;
+// The far hills' highest top over the horizon, as the sine of its angle: the sum of the skyline's
+// base and its three noise heights in kSkyFs.
+constexpr float kSkylineTop = 0.031f;
 
 }  // namespace
 
@@ -49,7 +53,8 @@ bool ScenePass::init(bool glowTexture) {
   // With the glow target every halo is usually wide: the sky then has no loop, which in llvmpipe
   // costs as much as the rest of the sky even when it runs no turn. The sky that also draws
   // narrow halos per pixel is made when a frame first needs it.
-  bool ok = buildSky(sky_, glowTexture, !glowTexture);
+  bool ok = buildSky(sky_[!glowTexture][1], glowTexture, !glowTexture, true);
+  if (glowTexture) ok &= buildSky(sky_[0][0], true, false, false);
   if (glowTexture) ok &= skyGlow_.build("sky glow", common + kSkyVs, common + glowSource(true, true) + kSkyGlowFs);
   ok &= ground_.build("ground", common + kLighting + kSky + kGroundVs, common + kLighting + kSky + kGroundFs);
   ok &= mesh_.build("mesh", common + kLighting + kSky + kMeshVs, common + kLighting + kSky + kMeshFs);
@@ -57,11 +62,18 @@ bool ScenePass::init(bool glowTexture) {
   return ok;
 }
 
-bool ScenePass::buildSky(Program& program, bool texture, bool pixelGlow) {
+bool ScenePass::buildSky(Program& program, bool texture, bool pixelGlow, bool hills) {
   using namespace shaders;
   const std::string common(kCommon);
-  return program.build(pixelGlow ? "sky, glow per pixel" : "sky", common + kLighting + kSky + kSkyVs,
-                       common + glowSource(texture, pixelGlow) + kSky + kSkyFs);
+  const std::string name = std::string("sky") + (pixelGlow ? ", glow per pixel" : "") + (hills ? "" : ", no hills");
+  return program.build(name, common + kLighting + kSky + kSkyVs,
+                       common + glowSource(texture, pixelGlow) + (hills ? "#define HILLS\n" : "") + kSky + kSkyFs);
+}
+
+Program& ScenePass::sky(bool pixelGlow, bool hills) {
+  Program& program = sky_[pixelGlow][hills];
+  if (!program.id()) buildSky(program, glowTexture_, pixelGlow, hills);
+  return program;
 }
 
 void ScenePass::drawSky(PassContext& pc, const FrameTargets& targets) {
@@ -116,19 +128,34 @@ void ScenePass::drawSky(PassContext& pc, const FrameTargets& targets) {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   const bool pixelGlow = !glowTexture || narrow.count > 0;
-  if (glowTexture && pixelGlow && !skyPixelGlow_.id()) buildSky(skyPixelGlow_, true, true);
-  Program& sky = glowTexture && pixelGlow ? skyPixelGlow_ : sky_;
-  sky.use();
-  if (pixelGlow) narrow.set(sky);
-  if (glowTexture) {
-    bindTexture(0, targets.glow().color);
-    sky.set("uGlowWide", 0);
-    sky.set("uGlowSize", glm::vec2(targets.glow().width, targets.glow().height));
-  }
+  if (glowTexture) bindTexture(0, targets.glow().color);
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  pc.stats.drawCalls += 1;
-  pc.stats.triangles += 1;
+  // The far hills are worked out only in the rows that can reach them: above, the sky is the
+  // same without them, and their noise and the haze behind them cost a quarter of the sky.
+  // Only the skies made at the start are drawn so: a frame with narrow halos keeps the one
+  // program it had, since each made in the middle of a show stalls it (in a browser for a
+  // second or more).
+  const int w = targets.width(), h = targets.height();
+  const int clear = pixelGlow ? h
+                              : firstRowAbove(pc.frame.view, pc.frame.lens.x, pc.frame.lens.y, h,
+                                              kSkylineTop + pc.frame.lens.z + 1e-3f);
+  glEnable(GL_SCISSOR_TEST);
+  for (const bool hills : {true, false}) {
+    const int first = hills ? 0 : clear, end = hills ? clear : h;
+    if (first >= end) continue;
+    Program& program = sky(pixelGlow, hills);
+    program.use();
+    if (pixelGlow) narrow.set(program);
+    if (glowTexture) {
+      program.set("uGlowWide", 0);
+      program.set("uGlowSize", glm::vec2(targets.glow().width, targets.glow().height));
+    }
+    glScissor(0, first, w, end - first);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    pc.stats.drawCalls += 1;
+    pc.stats.triangles += 1;
+  }
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void ScenePass::drawGround(PassContext& pc) {

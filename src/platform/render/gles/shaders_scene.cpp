@@ -92,12 +92,15 @@ void main() {
 #ifdef PIXEL_GLOW
   c += airGlow(d);
 #endif
-  // A low skyline of hills and trees far away: the land stands dark against the town glow.
+#ifdef HILLS
+  // A low skyline of hills and trees far away: the land stands dark against the town glow. Its
+  // top is 0.031 over the horizon (kSkylineTop in scene_pass.cpp), whose rows above draw none.
   float turn = atan(d.x, d.z) / 6.2831853 + 0.5;
   float skyline = 0.006 + 0.016 * skylineNoise(turn * 9.0, 9.0, 1.0) + 0.006 * skylineNoise(turn * 70.0, 70.0, 2.0) +
                   0.003 * skylineNoise(turn * 420.0, 420.0, 3.0);
   float edge = smoothstep(skyline + uLens.z, skyline - uLens.z, d.y);
   c = mix(c, hazeColor(d) * 0.9, edge);
+#endif
   oColor = vec4(c, 1.0);
 }
 )GLSL";
