@@ -6,6 +6,12 @@ namespace fw {
 
 namespace {
 
+// a + (b - a)·f, a component at a time (glm's vector operators are left as calls).
+float blend(float a, float b, float f) { return a + (b - a) * f; }
+glm::vec3 blend(const glm::vec3& a, const glm::vec3& b, float f) {
+  return glm::vec3(blend(a.x, b.x, f), blend(a.y, b.y, f), blend(a.z, b.z, f));
+}
+
 // Shared by the three key types: find the segment around t and blend linearly.
 template <typename Key, typename Value, typename Get>
 Value evaluateKeys(const std::vector<Key>& keys, float t, Value fallback, Get get) {
@@ -18,7 +24,7 @@ Value evaluateKeys(const std::vector<Key>& keys, float t, Value fallback, Get ge
       const Key& b = keys[i];
       float span = b.time - a.time;
       float f = span > 0.0f ? (t - a.time) / span : 1.0f;
-      return get(a) + (get(b) - get(a)) * f;
+      return blend(get(a), get(b), f);
     }
   }
   return get(keys.back());

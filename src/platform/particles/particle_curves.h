@@ -99,7 +99,9 @@ struct MinMaxGradient {
   glm::vec4 evaluate(float t, float random01) const {
     switch (mode) {
       case Mode::Color: return colorMax;
-      case Mode::TwoColors: return colorMin + (colorMax - colorMin) * random01;
+      case Mode::TwoColors:  // glm's sum a component at a time (its operators are left as calls)
+        return glm::vec4(colorMin.r + (colorMax.r - colorMin.r) * random01, colorMin.g + (colorMax.g - colorMin.g) * random01,
+                         colorMin.b + (colorMax.b - colorMin.b) * random01, colorMin.a + (colorMax.a - colorMin.a) * random01);
       case Mode::Gradient: return gradient.evaluate(t);
     }
     return colorMax;

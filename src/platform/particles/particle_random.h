@@ -15,7 +15,8 @@ class ParticleRng {
   uint64_t state() const { return state_; }
 
   // SplitMix64: one add and a few multiply/xor-shifts per draw, passes BigCrush.
-  uint64_t next() {
+  // Always inlined: a birth draws four or five numbers, and a call each cost more than the draw.
+  [[gnu::always_inline]] uint64_t next() {
     uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -23,7 +24,7 @@ class ParticleRng {
   }
 
   // A float in [0, 1], both ends included (the engine's convention for float ranges).
-  float unit() { return float(next() >> 40) * (1.0f / 16777215.0f); }
+  [[gnu::always_inline]] float unit() { return float(next() >> 40) * (1.0f / 16777215.0f); }
 
   // A float in [a, b], both ends included.
   float range(float a, float b) { return a + (b - a) * unit(); }

@@ -32,6 +32,17 @@ bool startValuesFollowDuration(const ParticleConfig& c) {
          m.startColor.mode == MinMaxGradient::Mode::Gradient || (c.textureSheet.enabled && curve(c.textureSheet.startFrame));
 }
 
+// The matrix product a·b with glm's sums in glm's order (each column of the result is
+// ((a0·b0 + a1·b1) + a2·b2) + a3·b3), held in registers: glm's own goes through memory.
+glm::mat4 product(const glm::mat4& a, const glm::mat4& b) {
+  using namespace simd;
+  const v4 a0 = load(&a[0].x), a1 = load(&a[1].x), a2 = load(&a[2].x), a3 = load(&a[3].x);
+  glm::mat4 r;
+  for (int j = 0; j < 4; ++j)
+    store(&r[j].x, a0 * splat(b[j][0]) + a1 * splat(b[j][1]) + a2 * splat(b[j][2]) + a3 * splat(b[j][3]));
+  return r;
+}
+
 SpaceMap mapBetween(bool fromLocal, bool toLocal, const glm::mat4& worldFromEmitter, const glm::mat4& emitterFromWorld) {
   if (fromLocal == toLocal) return {};
   return {fromLocal ? worldFromEmitter : emitterFromWorld, false};
@@ -256,8 +267,10 @@ void ParticleSystem::killDead(const glm::mat4& worldFromEmitter) {
 glm::vec4 ParticleSystem::currentColor(int i) const {
   glm::vec4 c(store_.get(ParticleStorage::ColorR, i), store_.get(ParticleStorage::ColorG, i),
               store_.get(ParticleStorage::ColorB, i), store_.get(ParticleStorage::ColorA, i));
-  if (config_.colorOverLifetime.enabled)
-    c *= config_.colorOverLifetime.color.evaluate(std::min(1.0f, store_.stream(ParticleStorage::Age)[i]));
+  if (config_.colorOverLifetime.enabled) {
+    const glm::vec4 k = config_.colorOverLifetime.color.evaluate(std::min(1.0f, store_.stream(ParticleStorage::Age)[i]));
+    c = glm::vec4(c.r * k.r, c.g * k.g, c.b * k.b, c.a * k.a);
+  }
   return c;
 }
 
@@ -461,11 +474,11 @@ void ParticleSystem::emitOwn(float dt, const glm::mat4& worldFromEmitter) {
   bool moving = world && hasPrev_ && prevWorld_ != worldFromEmitter;
   glm::vec3 g = gravityInSimSpace(worldFromEmitter);
   SpawnParams p;
-  p.shapeToSim = world ? worldFromEmitter * shapeMatrix_ : shapeMatrix_;
+  p.shapeToSim = world ? product(worldFromEmitter, shapeMatrix_) : shapeMatrix_;
   // A world-space particle starts where the emitter was at its birth within the step: the
   // shape's origin moves linearly from last frame's to this frame's (orientation: this frame's).
   const glm::vec4 origin = p.shapeToSim[3];
-  const glm::vec4 prevOrigin = moving ? (prevWorld_ * shapeMatrix_)[3] : origin;
+  const glm::vec4 prevOrigin = moving ? product(prevWorld_, shapeMatrix_)[3] : origin;
   int64_t total = 0;
   for (const EmitEvent& e : events_) total += e.count;
   reserveFor(total);
@@ -475,7 +488,8 @@ void ParticleSystem::emitOwn(float dt, const glm::mat4& worldFromEmitter) {
     if (followDuration) p.emitterT = float(std::fmod(e.time, d) / d);
     if (moving) {
       float f = std::clamp(1.0f - age / dt, 0.0f, 1.0f);
-      p.shapeToSim[3] = prevOrigin + (origin - prevOrigin) * f;
+      p.shapeToSim[3] = glm::vec4(prevOrigin.x + (origin.x - prevOrigin.x) * f, prevOrigin.y + (origin.y - prevOrigin.y) * f,
+                                  prevOrigin.z + (origin.z - prevOrigin.z) * f, prevOrigin.w + (origin.w - prevOrigin.w) * f);
     }
     for (int k = 0; k < e.count; ++k) {
       if (store_.size() >= m.maxParticles) return;
