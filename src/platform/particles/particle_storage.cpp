@@ -21,13 +21,17 @@ void ParticleStorage::reallocate(int capacity, int extra) {
   float* raw = static_cast<float*>(::operator new[](std::max<size_t>(1, stride * streams) * sizeof(float),
                                                     std::align_val_t(kAlign)));
   std::unique_ptr<float[], AlignedDelete> fresh(raw);
-  std::memset(raw, 0, stride * streams * sizeof(float));  // padding lanes read by the vector loops
   int keep = std::min(count_, capacity);
   for (size_t s = 0; s < streams; ++s) {
     float* dst = raw + s * stride;
     bool uniform = s < size_t(kFixedStreams) && uniform_[s];
     bool old = s < size_t(kFixedStreams) || (s < size_t(kFixedStreams + extra_) && extra == extra_);
-    if (old && !uniform && data_ && keep > 0) std::memcpy(dst, data_.get() + s * stride_, size_t(keep) * sizeof(float));
+    size_t copied = 0;
+    if (old && !uniform && data_ && keep > 0) {
+      copied = size_t(keep);
+      std::memcpy(dst, data_.get() + s * stride_, copied * sizeof(float));
+    }
+    std::memset(dst + copied, 0, (stride - copied) * sizeof(float));  // padding lanes read by the vector loops
   }
   data_ = std::move(fresh);
   stride_ = stride;

@@ -407,14 +407,16 @@ void ParticleSystem::runBirthSubEmitters(float dt, int firstNew, const glm::mat4
   const bool invUniform = store_.isUniform(ParticleStorage::InvLifetime);
   const float* inv = store_.stream(ParticleStorage::InvLifetime);
   const float invLife = store_.uniformValue(ParticleStorage::InvLifetime);
-  glm::mat4 emitterFromWorld = glm::inverse(worldFromEmitter);
   for (size_t b = 0; b < birthSubs_.size(); ++b) {
     int k = birthSubs_[b];
     const ParticleSubEmitter& sub = config_.subEmitters[size_t(k)];
     ParticleSystem& child = *subs_[size_t(k)];
     const auto& cm = child.config_.main;
     float* accum = store_.stream(ParticleStorage::kFixedStreams + int(b));
-    SpaceMap map = mapBetween(isLocal(config_), isLocal(child.config_), worldFromEmitter, emitterFromWorld);
+    // Only a local child of a world-space parent maps through the inverse.
+    const bool fromLocal = isLocal(config_), toLocal = isLocal(child.config_);
+    const SpaceMap map = mapBetween(fromLocal, toLocal, worldFromEmitter,
+                                    !fromLocal && toLocal ? glm::inverse(worldFromEmitter) : glm::mat4(1.0f));
     const ChildFrame frame = childFrame(child, worldFromEmitter);
     const ChildStep step = childStep(child, worldFromEmitter);
     // A constant rate and no bursts (every trail): most parents add only part of a birth in a
