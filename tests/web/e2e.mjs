@@ -2,14 +2,15 @@
 // with real touch events: answers the consent dialog, opens the single items, swipes a catalog
 // page, places a rocket, zooms with a pinch, lights it with a tap and orbits the camera with a
 // drag; then saves a preset in the battery constructor under a name typed on the page's keyboard,
-// reloads the page and finds the preset again, with the consent answer remembered, and saves once
-// more into a storage that refuses it and once after another tab has saved, which the screen must
-// tell each time. Checks that bursts are drawn, that the gestures move the camera and that the
-// page logs no error. Screenshots go to the output folder.
+// reloads the page and finds the preset again, with the consent answer remembered; saves from two
+// tabs at the same moment, of which only the first may be stored, and saves once more into a
+// storage that refuses it and once after another tab has saved, which the screen must tell each
+// time. Checks that bursts are drawn, that the gestures move the camera and that the page logs no
+// error. Screenshots go to the output folder.
 //   node tests/web/e2e.mjs [SITE_DIR] [OUT_DIR]   (defaults: build-web/site, build-web/e2e)
 import fs from "node:fs";
 import path from "node:path";
-import { Checks, openBrowser, repo, runStep, testPhone as phone } from "./browser.mjs";
+import { AppPage, Checks, openBrowser, pause, repo, runStep, testPhone as phone } from "./browser.mjs";
 
 const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
 const outDir = path.resolve(process.argv[3] || path.join(repo, "build-web/e2e"));
@@ -51,7 +52,7 @@ const check = (ok, what) => checks.check(ok, what);
 
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
-  const { page, cdp, url, errors, close, app } = await openBrowser(siteDir, phone);
+  const { browser, page, cdp, url, errors, close, app } = await openBrowser(siteDir, phone);
   // What the app logs (its warnings go to the console as warnings).
   const logged = [];
   page.on("console", (m) => logged.push(m.text()));
@@ -212,11 +213,11 @@ async function main() {
     });
 
     // The constructor's presets, reached from the menu by touch.
-    const openPresets = async () => {
-      await app.tapNode(ui.batteries);
-      await app.tapNode(ui.build);
-      await app.tapNode(ui.presets);
-      await app.settled(ui.presetName);
+    const openPresets = async (on = app) => {
+      await on.tapNode(ui.batteries);
+      await on.tapNode(ui.build);
+      await on.tapNode(ui.presets);
+      await on.settled(ui.presetName);
     };
     await step("a preset saved", async () => {
       await openPresets();
@@ -245,12 +246,74 @@ async function main() {
       check(!!listed, `the preset "${presetTitle}" is listed again after a reload`);
     });
 
+    // Types `name` into the preset field of the page that `on` drives.
+    const typeName = async (name, on = app) => {
+      await on.tapNode(ui.presetName);
+      await on.page.keyboard.type(name, { delay: 30 });
+      await on.settled(ui.presetNameText, name);
+    };
+    const message = async (on) => ((await on.find(ui.presetMessage)) || {}).text || "";
+
+    await step("two tabs saving at the same moment", async () => {
+      const other = await browser.newPage();
+      other.setDefaultTimeout(120000);
+      other.on("pageerror", (e) => errors.push(String(e)));
+      await other.setViewport(phone);
+      const second = new AppPage(other, await other.target().createCDPSession());
+      // A tab in the background is hidden, and a hidden page draws no frames: each tab is
+      // brought to the front while it is driven.
+      await second.open(url);
+      await openPresets(second);
+      await typeName("Zweite", second);
+      await page.bringToFront();
+      await typeName("Erste");
+      // This tab's write to IndexedDB is held back until the other tab has saved too, so both
+      // saves meet: each read what the browser held before either wrote.
+      await page.evaluate(() => {
+        const reconcile = IDBFS.reconcile;
+        IDBFS.reconcile = (src, dst, callback) => {
+          IDBFS.reconcile = reconcile;
+          window.fwReleaseWrite = () => reconcile(src, dst, callback);
+        };
+      });
+      await app.tapNode(ui.presetSave);
+      await app.until(() => page.evaluate(() => !!window.fwReleaseWrite), "the first tab's write to be under way");
+      await other.bringToFront();
+      await second.tapNode(ui.presetSave);
+      await second.settled(ui.presetListed, "Zweite");
+      check(await page.evaluate(() => {
+        const leaving = new Event("beforeunload", { cancelable: true });
+        window.dispatchEvent(leaving);
+        return leaving.defaultPrevented;
+      }), "closing the page while a save is on its way to the browser's storage asks first");
+      await pause(1000);
+      await page.evaluate(() => window.fwReleaseWrite());
+      await Promise.all([page.evaluate(() => Module.storageSettled()), other.evaluate(() => Module.storageSettled())]);
+      await second.wait(0.2);
+      const later = await message(second);
+      await page.bringToFront();
+      await app.wait(0.2);
+      const first = await message(app);
+      await shot("11_two_tabs");
+      check(!first, `the tab that stored first is not told of a failure ("${first}")`);
+      check(later.includes("another tab saved since"), `the tab that saved a moment later is told its save ` +
+                                                       `was not kept: "${later}"`);
+      // What the browser holds: the presets of the first tab, with nothing of the second.
+      const stored = await page.evaluate(() => new Promise((resolve, reject) => IDBFS.getDB("/user", (e, db) => {
+        if (e) return reject(e);
+        const get = db.transaction(["FILE_DATA"]).objectStore("FILE_DATA").get("/user/FireworksSave.dat");
+        get.onsuccess = () => resolve(new TextDecoder().decode(get.result.contents));
+        get.onerror = () => reject(get.error);
+      })));
+      check(stored.includes("Erste") && stored.includes(presetTitle) && !stored.includes("Zweite"),
+            "the browser keeps the first tab's presets, not the second tab's copy over them");
+      await other.close();
+    });
+
     // Types `name` into the preset field, taps SAVE and waits for the constructor's message that
     // `says` accepts.
     const saveAndAwaitMessage = async (name, says, what) => {
-      await app.tapNode(ui.presetName);
-      await page.keyboard.type(name, { delay: 30 });
-      await app.settled(ui.presetNameText, name);
+      await typeName(name);
       await app.tapNode(ui.presetSave);
       return app.until(async () => (await app.layout()).find(
           (e) => e.path === ui.presetMessage && says(e.text || "")), what);
@@ -267,9 +330,10 @@ async function main() {
       });
       const told = await saveAndAwaitMessage("Zweite", (text) => text.startsWith("The browser did not keep the presets"),
                                              "the refused save to be told");
-      await shot("11_preset_not_stored");
+      await shot("12_preset_not_stored");
       check(told.text.includes("the next save tries again"), `the refusal says what becomes of the presets: "${told.text}"`);
-      check(logged.some((m) => m.includes("cannot save to the browser's storage: no answer")),
+      // The aborted write is told as it fails, or after 15 s without an answer.
+      check(logged.some((m) => m.includes("cannot save to the browser's storage: ") && !m.includes("another tab")),
             "the refusal reaches the app's log");
     });
 
@@ -278,7 +342,7 @@ async function main() {
       await page.evaluate(() => new BroadcastChannel("fireworks-user-folder").postMessage("stored"));
       const told = await saveAndAwaitMessage("Dritte", (text) => text.includes("another tab"),
                                              "the save over another tab's to be refused");
-      await shot("12_preset_after_another_tab");
+      await shot("13_preset_after_another_tab");
       check(told.text.includes("another tab saved since"), `the refusal says why: "${told.text}"`);
       check(logged.some((m) => m.includes("cannot save to the browser's storage: another tab")),
             "the refusal reaches the app's log");
