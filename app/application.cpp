@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/kept_session.h"
 #include "app/thumbnails.h"
 #include "ads/advertising_setup.h"
 #include "constructor/create.h"
@@ -511,6 +512,7 @@ std::optional<int> Application::attach(std::unique_ptr<GraphicsContext> context)
   }
   sceneBeyondLoader_ = firstScene != 0;
   placeScreenButtons();
+  noteSceneLoaded(firstScene);
   if (!openBatteryIfAsked(world, o, firstScene)) return 1;
   if (!o.item.empty() && !placeItem(world, content, o.item)) {
     logError("no catalog item '" + o.item + "' (see --list-items)");
@@ -592,10 +594,15 @@ std::optional<int> Application::frame(double measured) {
       return 1;
     }
     placeScreenButtons();
+    noteSceneLoaded(sceneLoading_->pendingIndex);
     if (!openBatteryIfAsked(world, options_, sceneLoading_->pendingIndex)) return 1;
     sceneLoading_->pending->done.store(true, std::memory_order_release);
     sceneBeyondLoader_ = sceneLoading_->pendingIndex != 0;
     sceneLoading_->pending.reset();
+  }
+  if (keptSessionAfter_ && world.clock().frameCount() > *keptSessionAfter_) {
+    keptSessionAfter_.reset();
+    restoreSession(world, options_.keptSession);
   }
   const double dt = world.clock().fixed() ? world.clock().fixedFrameTime() : measured;
   // Scripts, recordings and --seconds run on real time, so slow motion and pause are seen and
@@ -735,6 +742,13 @@ void Application::placeScreenButtons() {
     }
   }
 }
+
+void Application::noteSceneLoaded(int sceneIndex) {
+  // The screens' components take their first frame before anything is put back into them.
+  if (sceneIndex == kMainScene && !options_.keptSession.empty()) keptSessionAfter_ = world_.clock().frameCount();
+}
+
+std::string Application::keepSession() { return fw::keepSession(world_); }
 
 void Application::setClipStatus(const std::string& status, bool busy) {
   if (clips_) clips_->setStatus(status, busy);

@@ -105,6 +105,8 @@ class Application {
   void stopWith(int exitCode);
   // For a shell that cannot close (a web page): the app's own requests to quit are ignored.
   void ignoreQuit();
+  // What a restart would lose of the user's doing, for Options::keptSession of the next start.
+  std::string keepSession();
 
  private:
   class Control;
@@ -152,6 +154,9 @@ class Application {
   RunStats runStats_;
   RunStats::Frame frameFigures_;
   int exitCode_ = 0;
+  // Options::keptSession is put back on the first frame after this one (the main scene's).
+  std::optional<uint64_t> keptSessionAfter_;
+  void noteSceneLoaded(int sceneIndex);
   std::function<std::string()> clipHandler_;  // until the clips are set up
   std::optional<ClipCapture> clips_;
   std::function<void(const std::vector<float>&)> soundOutput_;

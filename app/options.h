@@ -23,6 +23,9 @@ struct Options {
   std::string demo;
   std::string item;  // a catalog item to place and light at once (template id)
   std::string batteryCode;  // a shared battery to open the constructor with (a link carries it)
+  // What the page kept of the user's doing when it had to restart (kept_session.h); put back once
+  // the main scene has run its first frame.
+  std::string keptSession;
   bool listItems = false;
   bool thumbnails = false;
   bool noAds = false;

@@ -59,8 +59,11 @@ EM_JS(void, fw_web_follow_visibility, (), {
 // A phone drops a page's WebGL context when it runs short of memory or puts the page away. The
 // picture cannot go on without it, so the page says so and starts again once the browser gives
 // the context back, or on the next tap if it never does; the user folder (presets, preferences,
-// the consent answer) is in the browser's storage, written through before the page reloads.
-EM_JS(void, fw_web_context_lost, (), {
+// the consent answer) is in the browser's storage, written through before the page reloads, and
+// what only the app held (`kept`: the screen, the show's items, the constructor's table and name)
+// is in the tab's session storage, which the next start takes once (fw_web_take_kept_session).
+EM_JS(void, fw_web_context_lost, (const char* kept), {
+  Module.fwKeptSession = UTF8ToString(kept);
   var status = document.getElementById("status");
   Module.canvas.style.visibility = "hidden";
   if (status) status.textContent = "The picture was lost: the phone took its graphics memory back. Tap to start again.";
@@ -68,11 +71,32 @@ EM_JS(void, fw_web_context_lost, (), {
     if (Module.fwRestarting) return;
     Module.fwRestarting = true;
     if (status) status.textContent = "Starting again…";
+    try {
+      sessionStorage.setItem("fireworks-kept-session", Module.fwKeptSession);
+    } catch (e) {
+      console.warn("the screen and the unsaved constructor table cannot be kept over the restart: " + e);
+    }
     Module.storageSettled().then(function() { location.reload(); });
   };
   Module.fwRestart = restart;
   document.addEventListener("touchend", restart, {once: true});
   document.addEventListener("click", restart, {once: true});
+});
+// What the page kept when it last had to restart, taken so that only the start right after it
+// puts it back; "" on a normal visit.
+EM_JS(char*, fw_web_take_kept_session, (), {
+  var v = null;
+  try {
+    v = sessionStorage.getItem("fireworks-kept-session");
+    sessionStorage.removeItem("fireworks-kept-session");
+  } catch (e) {
+    v = null;
+  }
+  v = v || "";
+  var n = lengthBytesUTF8(v) + 1;
+  var p = _malloc(n);
+  stringToUTF8(v, p, n);
+  return p;
 });
 EM_JS(void, fw_web_context_restored, (), {
   if (Module.fwRestart) Module.fwRestart();
@@ -340,7 +364,7 @@ class WebShell {
     shell->contextLost_ = true;
     logWarning("the browser took the WebGL context away; the page starts again when it is back or on a tap");
     fw_web_suspend_audio();
-    fw_web_context_lost();
+    fw_web_context_lost(shell->app_->keepSession().c_str());
     return true;
   }
   static EM_BOOL onContextRestored(int, const void*, void*) {
@@ -442,6 +466,7 @@ int main() {
   options.width = std::max(1, int(std::lround(cssW * ratio)));
   options.height = std::max(1, int(std::lround(cssH * ratio)));
   options.batteryCode = takeJsString(fw_web_battery_code());
+  options.keptSession = takeJsString(fw_web_take_kept_session());
   options.clipCapture = fw_web_clip_wanted() != 0;
 
   auto* shell = new WebShell(std::make_unique<Application>(options, false));  // lives as long as the page

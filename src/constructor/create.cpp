@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 #include "constructor/battery_code.h"
@@ -124,6 +125,10 @@ void Create::start() {
   LoadSaves();
   started_ = true;
   if (pendingCode_) OpenCode(*std::exchange(pendingCode_, std::nullopt));
+  if (pendingPanel_) {
+    const auto [panel, charge] = *std::exchange(pendingPanel_, std::nullopt);
+    openPanel(panel, charge);
+  }
 }
 
 void Create::update() {
@@ -360,6 +365,40 @@ void Create::OpenCode(const std::string& code) {
   if (SaveText) SaveText->setText(loadedName_);
   showMessage(loadedName_.empty() ? "Loaded a shared battery.\nTap SAVE to keep it."
                                   : "Loaded the shared battery \"" + loadedName_ + "\".\nTap SAVE to keep it.");
+}
+
+Create::Kept Create::kept() const {
+  Kept k;
+  k.table = ZaradsArray;
+  k.typedName = SaveText ? SaveText->text : std::string();
+  k.loadedName = loadedName_;
+  k.variant = MrtV;
+  k.charge = SelectId;
+  // A side panel counts while it is in view or on its way there, not on its way out.
+  if (Active == 0 && Zarad && Zarad->node().activeSelf()) k.panel = Panel::Charge;
+  if (Active == 0 && Save && Save->node().activeSelf()) k.panel = Panel::Presets;
+  if (pendingPanel_) std::tie(k.panel, k.charge) = *pendingPanel_;
+  return k;
+}
+
+void Create::restore(const Kept& k) {
+  // The table is the battery's at once, whether or not the screen has been opened yet.
+  ZaradsArray = k.table;
+  loadedName_ = k.loadedName;
+  ChangeMrt(k.variant);
+  if (SaveText) SaveText->setText(k.typedName);
+  refreshChargeButtons();
+  if (!started_) {
+    pendingCode_.reset();
+    pendingPanel_ = {k.panel, k.charge};
+    return;
+  }
+  openPanel(k.panel, k.charge);
+}
+
+void Create::openPanel(Panel panel, int charge) {
+  if (panel == Panel::Charge) SetZarad(charge);
+  if (panel == Panel::Presets) SetSave();
 }
 
 void Create::LoadSaves() {

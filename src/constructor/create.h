@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -110,6 +111,23 @@ class Create : public Component {
   // Tenths of a second as the labels show them: 28 -> "2.8".
   static std::string IntToSting(int i) { return formatTenths(i); }
 
+  // What the screen holds and no file keeps: the table being edited, the name being typed, the
+  // battery variant and the panel in view. A restart the user did not ask for (the page losing
+  // its graphics) puts it back. Given before the screen's first frame, the table is the
+  // battery's at once and the panel opens on that frame, over a shared battery's link, which
+  // the kept state is newer than.
+  enum class Panel { Main, Charge, Presets };
+  struct Kept {
+    ChargeTable table = builtInProgram(0);
+    std::string typedName;
+    std::string loadedName;
+    bool variant = false;
+    Panel panel = Panel::Main;
+    int charge = 0;  // the charge open on the charge panel
+  };
+  Kept kept() const;
+  void restore(const Kept& kept);
+
   // Tests abandon or fail preset writes through these (see writeFileAtomic).
   AtomicWriteHooks saveHooks;
 
@@ -124,6 +142,7 @@ class Create : public Component {
   // Puts the side panels just beyond either edge of a screen `width` units wide; a side panel
   // in view, or being slid to, stays in view.
   void placeSidePanels(int width);
+  void openPanel(Panel panel, int charge);
   // Writes `presets` as the whole file; on failure tells the user "<failure>: <reason>." and
   // the file keeps what it held.
   bool SaveToFile(const std::vector<fw::Save>& presets, const std::string& failure);
@@ -152,6 +171,7 @@ class Create : public Component {
   bool started_ = false;
   int laidOutWidth_ = -1;  // the screen width the side panels were placed for
   std::optional<std::string> pendingCode_;  // given before the first frame
+  std::optional<std::pair<Panel, int>> pendingPanel_;  // kept before the first frame
 };
 
 }  // namespace fw

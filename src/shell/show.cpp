@@ -41,26 +41,36 @@ void Show::start() {
 }
 
 void Show::InstallPyro(int i) {
-  if (PyroCount <= 8 && i >= 0 && size_t(i) < Pyrotechnics.size() && Pyrotechnics[size_t(i)]) {
+  if (PyroCount <= 8) {
     int cell = 0;
     while (cell < kCells && InstalledPyro[size_t(cell)]) ++cell;
-    if (cell < kCells && size_t(cell) < PyroPos.size()) {
-      const fw::Pyrotechnics& tmpl = *Pyrotechnics[size_t(i)];
-      const glm::vec2 xz = PyroPos[size_t(cell)];
-      Node& clone = world().instantiate(tmpl.node(), {xz.x, tmpl._height, xz.y}, glm::quat(1, 0, 0, 0), &node());
-      fw::Pyrotechnics* item = clone.get<fw::Pyrotechnics>();
-      InstalledPyro[size_t(cell)] = item;
-      item->SetShowMode(cell);
-      if (const Node* mark = PlacedMark.get()) {
-        Node& m = world().instantiate(*mark, {xz.x, 0.5f, xz.y}, glm::quat(1, 0, 0, 0));
-        if (ParticleEmitter* glow = m.get<ParticleEmitter>()) glow->play();
-        world().destroyAfter(m, 2.0);
-      }
-      ++PyroCount;
-      MarkTile(i);
-    }
+    placeOnCell(cell, i);
   }
   if (PyroCount == kCells) ScrollEnabled(false);
+}
+
+void Show::placeOnCell(int cell, int i) {
+  if (cell < 0 || cell >= kCells || size_t(cell) >= PyroPos.size() || InstalledPyro[size_t(cell)]) return;
+  if (i < 0 || size_t(i) >= Pyrotechnics.size() || !Pyrotechnics[size_t(i)]) return;
+  const fw::Pyrotechnics& tmpl = *Pyrotechnics[size_t(i)];
+  const glm::vec2 xz = PyroPos[size_t(cell)];
+  Node& clone = world().instantiate(tmpl.node(), {xz.x, tmpl._height, xz.y}, glm::quat(1, 0, 0, 0), &node());
+  fw::Pyrotechnics* item = clone.get<fw::Pyrotechnics>();
+  InstalledPyro[size_t(cell)] = item;
+  placed_[size_t(cell)] = i;
+  item->SetShowMode(cell);
+  if (const Node* mark = PlacedMark.get()) {
+    Node& m = world().instantiate(*mark, {xz.x, 0.5f, xz.y}, glm::quat(1, 0, 0, 0));
+    if (ParticleEmitter* glow = m.get<ParticleEmitter>()) glow->play();
+    world().destroyAfter(m, 2.0);
+  }
+  ++PyroCount;
+  MarkTile(i);
+  if (PyroCount == kCells) ScrollEnabled(false);
+}
+
+int Show::placedItem(int cell) const {
+  return cell >= 0 && cell < kCells && InstalledPyro[size_t(cell)] ? placed_[size_t(cell)] : -1;
 }
 
 void Show::DeletePyro(int Cell) {

@@ -32,11 +32,23 @@ class Show : public Component {
   void EndShow();
   void start() override;
 
+  // The entry of `Pyrotechnics` standing on `cell`, or -1 when the cell is free.
+  int placedItem(int cell) const;
+  // Places entry i on `cell` as InstallPyro places it on the first free one; nothing when the
+  // cell is taken or either is out of range.
+  void placeOnCell(int cell, int i);
+
  private:
   void ScrollEnabled(bool b);
   // Shows the "Selected" mark on strip tile `i` alone (none for -1).
   void MarkTile(int i);
   int markedTile_ = -1;
+  std::array<int, kCells> placed_ = filledCells();
+  static std::array<int, kCells> filledCells() {
+    std::array<int, kCells> cells;
+    cells.fill(-1);
+    return cells;
+  }
 };
 
 }  // namespace fw

@@ -3,7 +3,8 @@
 // insets) at 19.5:9 and 21:9 and turned to landscape, where every button of every screen must
 // stay clear of them; the page hidden and shown again (another app, the screen locked), where
 // the app's time and sound must stop and go on without a burst; the phone taking the WebGL
-// context away, where the page must say so and start again with the user folder kept; and a
+// context away, where the page must say so and start again with the user folder kept and the
+// user back where they were (the show's items, an unsaved battery and its name); and a
 // phone without float colour targets, where the picture must still look right in 8 bits.
 // Screenshots of every screen at every shape go to the output folder.
 //   node tests/web/phone.mjs [SITE_DIR] [OUT_DIR]   (defaults: build-web/site, build-web/phone)
@@ -30,6 +31,12 @@ const ui = {
   showTile: "Canvas/ShowPanel/Strip/Content/ShowButton",
   build: "Canvas/MenuPanel/MrtMenu/Build",
   constructorBack: "Canvas/ConstructorPanel/Create/Back",
+  presets: "Canvas/ConstructorPanel/Create/Main/PresetsButton",
+  presetName: "Canvas/ConstructorPanel/Create/Main/Save/NameInput",
+  presetNameText: "Canvas/ConstructorPanel/Create/Main/Save/NameInput/Text",
+  program2: "Canvas/ConstructorPanel/Create/Main/Save/Program2",
+  copyCode: "Canvas/ConstructorPanel/Create/Main/Save/CopyCode",
+  presetsClose: "Canvas/ConstructorPanel/Create/Main/Save/Close",
 };
 const candle = "Multi Candle";  // first catalog page: lit by its fuse, it shoots stars for half a minute
 const standingCandle = [180, 262];  // where the placed candle stands upright, in CSS pixels
@@ -50,8 +57,11 @@ const check = (ok, what) => checks.check(ok, what);
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const { page, cdp, url, errors, close, app } = await openBrowser(siteDir);
-  const warnings = [];
-  page.on("console", (m) => { if (m.type() === "warning") warnings.push(m.text()); });
+  const warnings = [], logged = [];
+  page.on("console", (m) => {
+    logged.push(m.text());
+    if (m.type() === "warning") warnings.push(m.text());
+  });
   try {
     const shot = async (name) => {
       const file = path.join(outDir, `${name}.png`);
@@ -177,6 +187,35 @@ async function main() {
         proto.getSupportedExtensions = function () { return (supported.call(this) || []).filter((e) => !hidden.has(e)); };
         proto.getExtension = function (name) { return hidden.has(name) ? null : get.call(this, name); };
       });
+      // The user has built a battery and not saved it (a built-in program, a name typed), and
+      // is watching cakes in show mode.
+      const copiedCode = async () => {
+        const from = logged.length;
+        await app.tapNode(ui.copyCode);
+        const line = await app.until(() => logged.slice(from).find((m) => m.startsWith("battery code: ")),
+                                     "the battery's code to be logged");
+        return line.slice("battery code: ".length);
+      };
+      const openPresets = async () => {
+        await app.tapNode(ui.batteries);
+        await app.tapNode(ui.build);
+        await app.tapNode(ui.presets);
+      };
+      const leavePresets = async () => {
+        await app.tapNode(ui.presetsClose);
+        await app.tapNode(ui.constructorBack);
+        await app.tapNode(ui.mrtBack);
+      };
+      await openPresets();
+      await app.tapNode(ui.program2);
+      await app.tapNode(ui.presetName);
+      await page.keyboard.type("Halb fertig", { delay: 30 });
+      await app.settled(ui.presetNameText, "Halb fertig");
+      const code = await copiedCode();
+      await leavePresets();
+      await app.tapNode(ui.showMode);
+      await app.tapNode(ui.showTile);
+      await app.tapNode(ui.showTile);
       await page.evaluate(() => {
         window.fwLoseContext = Module.canvas.getContext("webgl2").getExtension("WEBGL_lose_context");
         window.fwLoseContext.loseContext();
@@ -187,12 +226,29 @@ async function main() {
       await pause(1000);
       check((await app.frames()) === f0, "the app draws nothing while the context is lost");
       await shot("context_lost");
+      const kept = JSON.parse(await page.evaluate(() => Module.fwKeptSession || "{}"));
+      const placed = (kept.show || []).filter((i) => i >= 0).length;
       // The browser gives it back: the page starts again, with what the user folder held.
       const navigated = page.waitForNavigation({ waitUntil: "load" });
       await page.evaluate(() => window.fwLoseContext.restoreContext());
       await navigated;
       await app.until(() => page.evaluate(() => typeof Module !== "undefined" && !!Module.frameCount &&
                                                 Module.frameCount() > 2), "the app to start drawing again");
+      // The page starts again where the user was, with the show's items and the unsaved battery
+      // and its name; the next visit starts afresh.
+      await app.settled(ui.showBack);
+      check(placed > 0 && logged.some((m) => m.includes(`put back from before the restart: the show screen, ` +
+                                                       `${placed} of the show's items`)),
+            `after the restart the show is in view with its ${placed} placed items`);
+      await shot("context_restored");
+      check(await page.evaluate(() => sessionStorage.getItem("fireworks-kept-session") === null),
+            "what was kept is put back once: the next visit starts afresh");
+      await app.tapNode(ui.showBack);
+      await openPresets();
+      check(!!(await app.settled(ui.presetNameText, "Halb fertig").catch(() => null)),
+            "after the restart the constructor has the name typed before");
+      check((await copiedCode()) === code, "after the restart the constructor holds the unsaved battery");
+      await leavePresets();
       await app.settled(ui.single);
       await app.wait(2);
       check(!(await app.layout()).some((e) => e.path.startsWith(ui.consent)),
