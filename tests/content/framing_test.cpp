@@ -138,10 +138,10 @@ struct ParticleWatch {
     glm::vec2 spot{0.0f}, sparkSpot{0.0f};
     for (const ParticleBatch& batch : list.particles)
       for (const ParticleInstance& p : batch.instances) {
-        if (p.color.a <= 0.01f || p.position.y < -0.5f) continue;
+        if (p.color().a <= 0.01f || p.position.y < -0.5f) continue;
         ++all;
         // The top of a puff, not its middle.
-        const glm::vec3 s = camera->worldToScreen(p.position + glm::vec3(0.0f, 0.5f * p.size, 0.0f));
+        const glm::vec3 s = camera->worldToScreen(p.position + glm::vec3(0.0f, 0.5f * p.size(), 0.0f));
         if (s.z <= 0.0f || s.y < 0.0f) {
           ++out;
           spot = {s.x / w, 1.0f - s.y / h};
@@ -289,10 +289,10 @@ TEST(ItemFraming, SmallEffectsFillAFairPartOfTheScreenAfterTheZoom) {
         for (const ParticleBatch& batch : list.particles)
           for (const ParticleInstance& p : batch.instances) {
             const glm::vec3 s = camera->worldToScreen(p.position);
-            if (p.color.a < 0.2f || s.z <= 0.0f) continue;
+            if (p.color().a < 0.2f || s.z <= 0.0f) continue;
             xs.push_back(s.x);
             ys.push_back(s.y);
-            tall.push_back(p.size / (s.z * lens) * h);
+            tall.push_back(p.size() / (s.z * lens) * h);
           }
         if (xs.size() < 20) continue;
         auto middle = [](std::vector<float>& v) {
@@ -436,8 +436,8 @@ TEST(ShowFraming, APlacedItemIsMarkedWhereItStands) {
       for (const ParticleBatch& batch : list.particles)
         for (const ParticleInstance& p : batch.instances) {
           const glm::vec3 s = camera->worldToScreen(p.position);
-          if (glm::distance(p.position, cell) > 1.5f || s.z <= 0.0f || p.color.a < 0.2f) continue;
-          const float tall = p.size / (2.0f * s.z * std::tan(glm::radians(camera->fieldOfView) * 0.5f));
+          if (glm::distance(p.position, cell) > 1.5f || s.z <= 0.0f || p.color().a < 0.2f) continue;
+          const float tall = p.size() / (2.0f * s.z * std::tan(glm::radians(camera->fieldOfView) * 0.5f));
           largest = std::max(largest, tall);
         }
       return largest;

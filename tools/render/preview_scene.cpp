@@ -44,13 +44,13 @@ void flight(const glm::vec3& origin, const glm::vec3& v0, float k, float t, glm:
   vel = v0 * e + kGravity / k * (1.0f - e);
 }
 
-ParticleInstance particle(const glm::vec3& p, float size, const glm::vec3& v, const glm::vec4& c, float frame = 0.0f) {
+ParticleInstance particle(const glm::vec3& p, float size, const glm::vec3& v, const glm::vec4& c, uint16_t frame = 0) {
   ParticleInstance q{};
   q.position = p;
-  q.size = size;
-  q.velocity = v;
-  q.rotation = 0.0f;
-  q.color = c;
+  q.setSize(size);
+  q.setVelocity(v);
+  q.setRotation(0.0f);
+  q.setColor(c);
   q.frame = frame;
   return q;
 }
@@ -176,7 +176,7 @@ ParticleBatch smoke(const glm::vec3& centre, glm::vec3 extent, int count, float 
   for (int i = 0; i < count; ++i) {
     const glm::vec3 p = centre + glm::vec3(rng.range(-1, 1), rng.range(-1, 1), rng.range(-1, 1)) * extent;
     ParticleInstance q = particle(p, size * rng.range(0.7f, 1.3f), glm::vec3(0.0f), glm::vec4(0.55f, 0.55f, 0.6f, alpha));
-    q.rotation = rng.range(0.0f, 360.0f);
+    q.setRotation(rng.range(0.0f, 360.0f));
     batch.instances.push_back(q);
   }
   return batch;

@@ -581,9 +581,9 @@ inline void put(float* o, simd::v4 v) {
     simd::store(o, v);
 }
 
-// One attribute group (four floats of the instance, at `offset`) of four instances, from its
-// four lanes transposed: the loop writes the whole group before it loads the next, so that the
-// vectors in flight fit the sixteen registers of SSE (spilling them cost a fifth of the loop).
+// Half of each of four instances (four 32-bit words at `offset`), from its four lanes
+// transposed: the loop writes one half before it works out the next, so that the vectors in
+// flight fit the sixteen registers of SSE (spilling them cost a fifth of the loop).
 template <bool Stream>
 inline void putTransposed(float* o, int offset, simd::v4 a, simd::v4 b, simd::v4 c, simd::v4 d) {
   simd::v4 r0, r1, r2, r3;
@@ -593,9 +593,39 @@ inline void putTransposed(float* o, int offset, simd::v4 a, simd::v4 b, simd::v4
       put<Stream>(o + 3 * kFloats + offset, r3);
 }
 
+// The conversions to half floats the write loop is built with.
+struct PortableHalves {
+  static simd::v4u one(simd::v4 f) { return simd::halfBits(f); }
+  static simd::v4u pair(simd::v4 lo, simd::v4 hi) { return simd::halfPair(lo, hi); }
+};
+#if FW_SIMD_F16C
+struct F16cHalves {
+  __attribute__((target("f16c"))) static simd::v4u one(simd::v4 f) { return simd::halfBitsF16c(f); }
+  __attribute__((target("f16c"))) static simd::v4u pair(simd::v4 lo, simd::v4 hi) { return simd::halfPairF16c(lo, hi); }
+};
+#endif
+
 }  // namespace
 
-template <bool Stream, bool Local, int Color, bool Size, bool Sheet>
+// The write loops, one per module combination and conversion. The F16C ones are built for it
+// whole (`flatten` takes the loop and its helpers into the one function), so the conversion
+// stays an instruction in the loop.
+struct ParticleWriters {
+  using Writer = void (*)(const ParticleSystem&, ParticleInstance*, const glm::mat4&);
+  template <bool Stream, bool Local, int Color, bool Size, bool Sheet>
+  static void portable(const ParticleSystem& s, ParticleInstance* out, const glm::mat4& w) {
+    s.writeRange<PortableHalves, Stream, Local, Color, Size, Sheet>(out, w);
+  }
+#if FW_SIMD_F16C
+  template <bool Stream, bool Local, int Color, bool Size, bool Sheet>
+  __attribute__((target("f16c"), flatten)) static void f16c(const ParticleSystem& s, ParticleInstance* out,
+                                                            const glm::mat4& w) {
+    s.writeRange<F16cHalves, Stream, Local, Color, Size, Sheet>(out, w);
+  }
+#endif
+};
+
+template <class Halves, bool Stream, bool Local, int Color, bool Size, bool Sheet>
 void ParticleSystem::writeRange(ParticleInstance* out, const glm::mat4& w) const {
   using namespace simd;
   using PS = ParticleStorage;
@@ -609,19 +639,28 @@ void ParticleSystem::writeRange(ParticleInstance* out, const glm::mat4& w) const
   const float* __restrict age = store_.stream(PS::Age);
   const StreamRead size(store_, PS::Size), rot(store_, PS::Rotation), cr(store_, PS::ColorR),
       cg(store_, PS::ColorG), cb(store_, PS::ColorB), ca(store_, PS::ColorA), fr(store_, PS::Frame);
-  const float* clut = Color == kUniformColorTimesTable ? &scaledColorLut_[0].x : &colorLut_[0].x;
+  const float* clut = &colorLut_[0].x;
+  const auto* hlut = scaledColorHalves_.data();
   const float* slut = sizeLut_.data();
   const float* flut = frameLut_.data();
   const float frames = float(config_.textureSheet.frameCount());
-  const v4 uniformColor{store_.uniformValue(PS::ColorR), store_.uniformValue(PS::ColorG),
-                        store_.uniformValue(PS::ColorB), store_.uniformValue(PS::ColorA)};
-  const v4 zero = splat(0.0f), half = splat(0.5f), lutN = splat(float(kLut));
+  const v4 half = splat(0.5f), lutN = splat(float(kLut));
+  // A uniform colour is the same eight bytes in every instance, a uniform rotation the same turn.
+  const v4u uniformColor = interleaveLow(
+      Halves::pair(splat(store_.uniformValue(PS::ColorR)), splat(store_.uniformValue(PS::ColorG))),
+      Halves::pair(splat(store_.uniformValue(PS::ColorB)), splat(store_.uniformValue(PS::ColorA))));
+  const auto turnsOf = [half](v4 degrees) {
+    const v4 t = degrees * splat(1.0f / 360.0f);
+    return toUnsigned((t - vfloor(t)) * splat(65535.0f) + half) & 0xffffu;
+  };
+  const bool turning = !store_.isUniform(PS::Rotation);
+  const v4u uniformTurn = turnsOf(splat(store_.uniformValue(PS::Rotation)));
 
   constexpr int kFloats = int(sizeof(ParticleInstance) / sizeof(float));
 
-  // Four particles per step: each attribute is loaded as a vector of four particles and
-  // transposed into their instances, one group of the instance at a time. The last, short step
-  // writes to a scratch group, copied out after the loop.
+  // Four particles per step: each attribute is loaded as a vector of four particles, packed
+  // into the instances' 32-bit words lane by lane and transposed into the instances. The last,
+  // short step writes to scratch instances, copied out after the loop.
   alignas(16) float last[4 * kFloats];
   for (int i = 0; i < n; i += 4) {
     float* o = i + 4 <= n ? reinterpret_cast<float*>(out + i) : last;
@@ -631,7 +670,7 @@ void ParticleSystem::writeRange(ParticleInstance* out, const glm::mat4& w) const
     const v4i J = truncate(load(age + i) * lutN + half);
     const size_t j0 = unsigned(lanei(J, 0)), j1 = unsigned(lanei(J, 1)), j2 = unsigned(lanei(J, 2)),
                  j3 = unsigned(lanei(J, 3));
-    {
+    {  // position, then size and the rotation's fraction of a turn
       v4 X = load(px + i), Y = load(py + i), Z = load(pz + i);
       if constexpr (Local) {
         const v4 x = X, y = Y, z = Z;
@@ -641,9 +680,11 @@ void ParticleSystem::writeRange(ParticleInstance* out, const glm::mat4& w) const
       }
       v4 S = size(i);
       if constexpr (Size) S *= v4{slut[j0], slut[j1], slut[j2], slut[j3]};
-      putTransposed<Stream>(o, 0, X, Y, Z, S);
+      const v4u turn = turning ? turnsOf(rot(i)) : uniformTurn;
+      putTransposed<Stream>(o, 0, X, Y, Z, floatsOf(Halves::one(S) | turn << 16));
     }
-    {
+    v4u VXY, VZF;
+    {  // velocity, then the frame
       v4 VX = load(vx + i), VY = load(vy + i), VZ = load(vz + i);
       if constexpr (Local) {
         const v4 x = VX, y = VY, z = VZ;
@@ -651,33 +692,31 @@ void ParticleSystem::writeRange(ParticleInstance* out, const glm::mat4& w) const
         VY = splat(w[0][1]) * x + splat(w[1][1]) * y + splat(w[2][1]) * z;
         VZ = splat(w[0][2]) * x + splat(w[1][2]) * y + splat(w[2][2]) * z;
       }
-      putTransposed<Stream>(o, 4, VX, VY, VZ, rot(i));
-    }
-    if constexpr (Color == kUniformColor) {
-      put<Stream>(o + 8, uniformColor), put<Stream>(o + kFloats + 8, uniformColor), put<Stream>(o + 2 * kFloats + 8, uniformColor),
-          put<Stream>(o + 3 * kFloats + 8, uniformColor);
-    } else if constexpr (Color == kUniformColorTimesTable) {
-      put<Stream>(o + 8, load(clut + 4 * j0)), put<Stream>(o + kFloats + 8, load(clut + 4 * j1)),
-          put<Stream>(o + 2 * kFloats + 8, load(clut + 4 * j2)), put<Stream>(o + 3 * kFloats + 8, load(clut + 4 * j3));
-    } else {
-      v4 c0, c1, c2, c3;
-      transpose(cr(i), cg(i), cb(i), ca(i), c0, c1, c2, c3);
-      if constexpr (Color == kParticleColorTimesTable) {
-        c0 *= load(clut + 4 * j0), c1 *= load(clut + 4 * j1), c2 *= load(clut + 4 * j2), c3 *= load(clut + 4 * j3);
+      VXY = Halves::pair(VX, VY);
+      VZF = Halves::one(VZ);
+      if constexpr (Sheet) {
+        v4 v = fr(i) + v4{flut[j0], flut[j1], flut[j2], flut[j3]};
+        v = v - toFloat(truncate(v));  // wrap into [0, 1); v >= 0
+        const v4 F = vmin(toFloat(truncate(v * splat(frames) + splat(1e-3f))), splat(frames - 1.0f));
+        VZF = VZF | toUnsigned(F) << 16;
       }
-      put<Stream>(o + 8, c0), put<Stream>(o + kFloats + 8, c1), put<Stream>(o + 2 * kFloats + 8, c2), put<Stream>(o + 3 * kFloats + 8, c3);
     }
-    // The frame, then the renderer's three fields, which it fills in itself.
-    if constexpr (Sheet) {
-      v4 v = fr(i) + v4{flut[j0], flut[j1], flut[j2], flut[j3]};
-      v = v - toFloat(truncate(v));  // wrap into [0, 1); v >= 0
-      const v4 FR = vmin(toFloat(truncate(v * splat(frames) + splat(1e-3f))), splat(frames - 1.0f));
-      put<Stream>(o + 12, v4{lane(FR, 0), 0.0f, 0.0f, 0.0f}), put<Stream>(o + kFloats + 12, v4{lane(FR, 1), 0.0f, 0.0f, 0.0f}),
-          put<Stream>(o + 2 * kFloats + 12, v4{lane(FR, 2), 0.0f, 0.0f, 0.0f}),
-          put<Stream>(o + 3 * kFloats + 12, v4{lane(FR, 3), 0.0f, 0.0f, 0.0f});
+    if constexpr (Color == kUniformColor || Color == kUniformColorTimesTable) {
+      // Each instance's second half is its velocity and frame words, then its colour's eight bytes.
+      v4u C01 = uniformColor, C23 = uniformColor;
+      if constexpr (Color == kUniformColorTimesTable) C01 = loadPairs(&hlut[j0], &hlut[j1]), C23 = loadPairs(&hlut[j2], &hlut[j3]);
+      const v4u A = interleaveLow(VXY, VZF), B = interleaveHigh(VXY, VZF);
+      put<Stream>(o + 4, floatsOf(lowHalves(A, C01))), put<Stream>(o + kFloats + 4, floatsOf(highHalves(A, C01))),
+          put<Stream>(o + 2 * kFloats + 4, floatsOf(lowHalves(B, C23))),
+          put<Stream>(o + 3 * kFloats + 4, floatsOf(highHalves(B, C23)));
     } else {
-      put<Stream>(o + 12, zero), put<Stream>(o + kFloats + 12, zero), put<Stream>(o + 2 * kFloats + 12, zero),
-          put<Stream>(o + 3 * kFloats + 12, zero);
+      v4 R = cr(i), G = cg(i), B = cb(i), A = ca(i);
+      if constexpr (Color == kParticleColorTimesTable) {
+        v4 TR, TG, TB, TA;
+        transpose(load(clut + 4 * j0), load(clut + 4 * j1), load(clut + 4 * j2), load(clut + 4 * j3), TR, TG, TB, TA);
+        R *= TR, G *= TG, B *= TB, A *= TA;
+      }
+      putTransposed<Stream>(o, 4, floatsOf(VXY), floatsOf(VZF), floatsOf(Halves::pair(R, G)), floatsOf(Halves::pair(B, A)));
     }
   }
   if constexpr (Stream) streamFence();
@@ -721,26 +760,35 @@ void ParticleSystem::writeInstances(ParticleBatch& batch, const glm::mat4& world
     glm::vec4 u(store_.uniformValue(PS::ColorR), store_.uniformValue(PS::ColorG), store_.uniformValue(PS::ColorB),
                 store_.uniformValue(PS::ColorA));
     if (!scaledColorValid_ || std::memcmp(&scaledColorFor_, &u, sizeof u) != 0) {
-      for (size_t k = 0; k < colorLut_.size(); ++k) scaledColorLut_[k] = colorLut_[k] * u;
+      for (size_t k = 0; k < colorLut_.size(); ++k) {
+        const glm::vec4 c = colorLut_[k] * u;
+        for (int ch = 0; ch < 4; ++ch) scaledColorHalves_[k][size_t(ch)] = floatToHalf(c[ch]);
+      }
       scaledColorFor_ = u;
       scaledColorValid_ = true;
     }
   }
-  using Writer = void (*)(const ParticleSystem&, ParticleInstance*, const glm::mat4&);
   // Every module combination gets its own branch-free loop: [stream][local][colour mode][size][sheet].
-#define FW_W(S, L, C)                                                                                    \
-  &ParticleSystem::writeRangeOf<S, L, C, false, false>, &ParticleSystem::writeRangeOf<S, L, C, false, true>, \
-      &ParticleSystem::writeRangeOf<S, L, C, true, false>, &ParticleSystem::writeRangeOf<S, L, C, true, true>
-#define FW_WS(S) FW_W(S, false, 0), FW_W(S, false, 1), FW_W(S, false, 2), FW_W(S, false, 3), \
-                 FW_W(S, true, 0), FW_W(S, true, 1), FW_W(S, true, 2), FW_W(S, true, 3)
-  static constexpr Writer kWriters[64] = {FW_WS(false), FW_WS(true)};
+#define FW_W(K, S, L, C)                                                                                 \
+  &ParticleWriters::K<S, L, C, false, false>, &ParticleWriters::K<S, L, C, false, true>,                 \
+      &ParticleWriters::K<S, L, C, true, false>, &ParticleWriters::K<S, L, C, true, true>
+#define FW_WS(K, S) FW_W(K, S, false, 0), FW_W(K, S, false, 1), FW_W(K, S, false, 2), FW_W(K, S, false, 3), \
+                    FW_W(K, S, true, 0), FW_W(K, S, true, 1), FW_W(K, S, true, 2), FW_W(K, S, true, 3)
+  static constexpr ParticleWriters::Writer kWriters[64] = {FW_WS(portable, false), FW_WS(portable, true)};
+#if FW_SIMD_F16C
+  static constexpr ParticleWriters::Writer kF16cWriters[64] = {FW_WS(f16c, false), FW_WS(f16c, true)};
+  static const bool f16c = simd::hasF16c();
+  const ParticleWriters::Writer* writers = f16c ? kF16cWriters : kWriters;
+#else
+  const ParticleWriters::Writer* writers = kWriters;
+#endif
 #undef FW_WS
 #undef FW_W
   constexpr size_t kStreamedBytes = size_t(1) << 20;  // about a core's second-level cache
   const bool stream = n * sizeof(ParticleInstance) >= kStreamedBytes;
   int index = (stream ? 32 : 0) | (isLocal(config_) ? 16 : 0) | (color << 2) |
               (config_.sizeOverLifetime.enabled ? 2 : 0) | (sheet.enabled ? 1 : 0);
-  kWriters[index](*this, batch.instances.data(), worldFromEmitter);
+  writers[index](*this, batch.instances.data(), worldFromEmitter);
 }
 
 void ParticleSystem::writeAllInstances(DrawList& list, const glm::mat4& worldFromEmitter) const {

@@ -170,12 +170,9 @@ class ParticleSystem {
   float currentSize(int i) const;
 
   enum ColorMode { kUniformColor, kUniformColorTimesTable, kParticleColor, kParticleColorTimesTable };
-  template <bool Stream, bool Local, int Color, bool Size, bool Sheet>
+  template <class Halves, bool Stream, bool Local, int Color, bool Size, bool Sheet>
   void writeRange(ParticleInstance* out, const glm::mat4& worldFromEmitter) const;
-  template <bool Stream, bool Local, int Color, bool Size, bool Sheet>
-  static void writeRangeOf(const ParticleSystem& s, ParticleInstance* out, const glm::mat4& w) {
-    s.writeRange<Stream, Local, Color, Size, Sheet>(out, w);
-  }
+  friend struct ParticleWriters;
 
   ParticleConfig config_;
   uint64_t seed_;
@@ -200,7 +197,8 @@ class ParticleSystem {
   mutable std::array<glm::vec4, kLut + 1> colorLut_{};
   mutable std::array<float, kLut + 1> sizeLut_{};
   mutable std::array<float, kLut + 1> frameLut_{};
-  mutable std::array<glm::vec4, kLut + 1> scaledColorLut_{};  // colorLut_ × a uniform start colour,
+  // colorLut_ × a uniform start colour, as the instances' half floats,
+  mutable std::array<std::array<uint16_t, 4>, kLut + 1> scaledColorHalves_{};
   mutable glm::vec4 scaledColorFor_{0.0f};                     // made for this colour (kept while
   mutable bool scaledColorValid_ = false;                      // the colour and tables stay)
   mutable glm::mat4 shapeMatrix_{1.0f};

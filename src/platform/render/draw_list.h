@@ -3,6 +3,7 @@
 // live components; the renderer only reads it. Plain data, no GL types, so that the scene
 // side and its tests never need a GL context.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +12,8 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/half_float.h"
 
 namespace fw {
 
@@ -62,22 +65,45 @@ struct LightDraw {
 enum class BlendMode : uint8_t { Additive, Alpha };
 enum class BillboardMode : uint8_t { CameraFacing, Stretched };
 
-// 16-byte aligned: the particle system writes whole vectors of it with streaming stores.
+// 32 bytes, 16-byte aligned: the particle system writes whole vectors of it with streaming
+// stores, and the renderer copies it into the instance buffer as it is. The position is in
+// floats; size, velocity and colour are half floats (three significant decimal digits, up to
+// 65504, so HDR colours above 1 keep their glow) and the rotation a 16-bit fraction of a turn.
 struct alignas(16) ParticleInstance {
-  glm::vec3 position;  // world space
-  float size;          // world units, full width
-  glm::vec3 velocity;  // world units per second, used by stretched billboards
-  float rotation;      // degrees, about the view axis
-  glm::vec4 color;     // linear RGBA, may exceed 1 for HDR glow
-  float frame;         // texture-sheet frame index
-  // Filled in by the renderer from the instance's batch, so that batches which differ only
-  // in these can share one draw: stretched length scale (negative: camera facing), the
-  // texture sheet's grid (columns + 256 * rows) and the batch's light list in its draw.
-  float stretch;
-  float sheet;
-  float lightList;
+  glm::vec3 position;        // world space
+  uint16_t sizeHalf;         // world units, full width
+  uint16_t turn;             // rotation about the view axis: 65535 is a whole turn
+  uint16_t velocityHalf[3];  // world units per second, used by stretched billboards
+  // Texture-sheet frame, 0 .. columns * rows - 1. In the instance buffer the renderer puts the
+  // batch's entry in its draw's table of batch settings in the bits above the frame.
+  uint16_t frame;
+  uint16_t colorHalf[4];     // linear RGBA, may exceed 1 for HDR glow
+
+  float size() const { return halfToFloat(sizeHalf); }
+  // Degrees in [0, 360).
+  float rotation() const { return float(turn) * (360.0f / 65535.0f); }
+  glm::vec3 velocity() const {
+    return {halfToFloat(velocityHalf[0]), halfToFloat(velocityHalf[1]), halfToFloat(velocityHalf[2])};
+  }
+  glm::vec4 color() const {
+    return {halfToFloat(colorHalf[0]), halfToFloat(colorHalf[1]), halfToFloat(colorHalf[2]), halfToFloat(colorHalf[3])};
+  }
+  void setSize(float s) { sizeHalf = floatToHalf(s); }
+  void setRotation(float degrees) { turn = turnOf(degrees); }
+  void setVelocity(const glm::vec3& v) {
+    for (int k = 0; k < 3; ++k) velocityHalf[k] = floatToHalf(v[k]);
+  }
+  void setColor(const glm::vec4& c) {
+    for (int k = 0; k < 4; ++k) colorHalf[k] = floatToHalf(c[k]);
+  }
+  // The rotation wrapped into one turn, to the nearest 65535th (the particle system's writer
+  // does the same sums four at a time).
+  static uint16_t turnOf(float degrees) {
+    const float t = degrees * (1.0f / 360.0f);
+    return uint16_t(uint32_t((t - std::floor(t)) * 65535.0f + 0.5f) & 0xffffu);
+  }
 };
-static_assert(sizeof(ParticleInstance) == 64, "instance layout is uploaded as is");
+static_assert(sizeof(ParticleInstance) == 32, "instance layout is uploaded as is");
 
 // Leaves new elements uninitialised: instance arrays are resized and then written in full
 // every frame, and zero-filling them first would cost as much as the write.

@@ -229,8 +229,8 @@ TEST(ParticleEmission, ShapeRotationTurnsTheDirection) {
   ps.simulate(0.01f, glm::mat4(1.0f));
   auto inst = test::instances(ps);
   ASSERT_EQ(inst.size(), 1u);
-  EXPECT_NEAR(inst[0].velocity.y, 2.0f, 1e-5f);
-  EXPECT_NEAR(inst[0].velocity.z, 0.0f, 1e-5f);
+  EXPECT_NEAR(inst[0].velocity().y, 2.0f, 1e-5f);
+  EXPECT_NEAR(inst[0].velocity().z, 0.0f, 1e-5f);
 }
 
 }  // namespace

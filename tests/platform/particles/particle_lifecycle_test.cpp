@@ -52,8 +52,8 @@ TEST(ParticleLifecycle, RandomLifetimesDieInAnyOrder) {
     EXPECT_LE(ps.liveCount(), last);
     last = ps.liveCount();
     for (const ParticleInstance& in : test::instances(ps)) {
-      ASSERT_TRUE(std::isfinite(in.position.x) && std::isfinite(in.color.a));
-      ASSERT_GE(in.color.a, 0.0f);
+      ASSERT_TRUE(std::isfinite(in.position.x) && std::isfinite(in.color().a));
+      ASSERT_GE(in.color().a, 0.0f);
     }
   }
   EXPECT_EQ(ps.liveCount(), 0);
@@ -129,15 +129,15 @@ TEST(ParticleLifecycle, MainModuleChangesApplyToNewParticles) {
   auto inst = test::instances(ps);
   int rotated = 0;
   for (size_t i = 0; i < inst.size(); ++i) {
-    bool isNew = inst[i].rotation == 30.0f;
+    bool isNew = inst[i].turn == ParticleInstance::turnOf(30.0f);
     rotated += isNew;
     if (isNew) {
-      EXPECT_EQ(inst[i].color, glm::vec4(1, 0, 0, 1));
-      EXPECT_FLOAT_EQ(inst[i].size, 5.0f);
+      EXPECT_EQ(inst[i].color(), glm::vec4(1, 0, 0, 1));
+      EXPECT_FLOAT_EQ(inst[i].size(), 5.0f);
     } else {
-      EXPECT_EQ(inst[i].rotation, 0.0f);
-      EXPECT_EQ(inst[i].color, glm::vec4(1.0f));  // the old particles keep their start colour
-      EXPECT_FLOAT_EQ(inst[i].size, 1.0f);
+      EXPECT_EQ(inst[i].turn, 0);
+      EXPECT_EQ(inst[i].color(), glm::vec4(1.0f));  // the old particles keep their start colour
+      EXPECT_FLOAT_EQ(inst[i].size(), 1.0f);
     }
   }
   EXPECT_EQ(int(inst.size()) - rotated, old);
@@ -179,9 +179,10 @@ TEST(ParticleLifecycle, LocalSpaceRotatesVelocityAndGravityStaysWorldDown) {
   run(ps, 1.0f, 0.01f, turned);
   auto inst = test::instances(ps, turned);
   ASSERT_EQ(inst.size(), 1u);
-  EXPECT_NEAR(inst[0].velocity.x, 1.0f, 1e-4f);
-  EXPECT_NEAR(inst[0].velocity.y, -9.81f, 1e-3f);
-  EXPECT_NEAR(inst[0].velocity.z, 0.0f, 1e-4f);
+  // To the instance's half-float precision.
+  EXPECT_NEAR(inst[0].velocity().x, 1.0f, 1e-4f);
+  EXPECT_NEAR(inst[0].velocity().y, -9.81f, 9.81f / 1024.0f);
+  EXPECT_NEAR(inst[0].velocity().z, 0.0f, 1e-4f);
 }
 
 TEST(ParticleLifecycle, WorldSpaceBirthsFollowTheEmitterPathWithinAStep) {

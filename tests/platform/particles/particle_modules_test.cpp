@@ -19,7 +19,7 @@ TEST(ParticleModules, GravityIntegratesPerStep) {
   run(ps, 1.0f, 0.01f);  // 100 steps
   auto inst = test::instances(ps);
   ASSERT_EQ(inst.size(), 1u);
-  EXPECT_NEAR(inst[0].velocity.y, -9.81f, 1e-3f);
+  EXPECT_NEAR(ps.particles().get(ParticleStorage::VelY, 0), -9.81f, 1e-3f);
   // Semi-implicit Euler: y = -g dt² (1 + 2 + ... + 100)
   EXPECT_NEAR(inst[0].position.y, -9.81f * 0.0001f * 5050.0f, 1e-3f);
   EXPECT_FLOAT_EQ(inst[0].position.x, 0.0f);
@@ -32,7 +32,7 @@ TEST(ParticleModules, GravityModifierScales) {
   ParticleSystem ps(c);
   ps.play();
   run(ps, 1.0f, 0.01f);
-  EXPECT_NEAR(test::instances(ps)[0].velocity.y, 4.905f, 1e-3f);
+  EXPECT_NEAR(ps.particles().get(ParticleStorage::VelY, 0), 4.905f, 1e-3f);
 }
 
 TEST(ParticleModules, DampingDecaysSpeedExponentially) {
@@ -45,8 +45,7 @@ TEST(ParticleModules, DampingDecaysSpeedExponentially) {
     ParticleSystem ps(c);
     ps.play();
     run(ps, 1.0f, dt);
-    auto inst = test::instances(ps);
-    EXPECT_NEAR(inst[0].velocity.z, 10.0f * std::exp(-1.0f), 1e-3f) << "dt " << dt;
+    EXPECT_NEAR(ps.particles().get(ParticleStorage::VelZ, 0), 10.0f * std::exp(-1.0f), 1e-3f) << "dt " << dt;
   }
 }
 
@@ -75,7 +74,7 @@ TEST(ParticleModules, ColourOverLifetimeAtStartMiddleEnd) {
     ParticleSystem ps = agedSystem(c, k.t);
     auto inst = test::instances(ps);
     ASSERT_EQ(inst.size(), 1u) << "t " << k.t;
-    for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR(inst[0].color[ch], k.expected[ch], tol) << "t " << k.t << " ch " << ch;
+    for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR(inst[0].color()[ch], k.expected[ch], tol) << "t " << k.t << " ch " << ch;
   }
 }
 
@@ -97,13 +96,18 @@ TEST(ParticleModules, OneBatchFollowsANewStartColourAndANewGradient) {
     run(ps, seconds, 0.05f);
     ps.writeInstances(batch, glm::mat4(1.0f));
     EXPECT_EQ(batch.instances.size(), 4u);
-    return batch.instances.empty() ? glm::vec4(-1.0f) : batch.instances[0].color;
+    return batch.instances.empty() ? glm::vec4(-1.0f) : batch.instances[0].color();
   };
-  EXPECT_EQ(colourAfter(0.1f), glm::vec4(0.5f, 0.25f, 0.125f, 0.5f));
+  const auto asInstance = [](const glm::vec4& colour) {  // to the instance's half floats
+    ParticleInstance p{};
+    p.setColor(colour);
+    return p.color();
+  };
+  EXPECT_EQ(colourAfter(0.1f), asInstance({0.5f, 0.25f, 0.125f, 0.5f}));
   ps.main().startColor = MinMaxGradient::color(glm::vec4(0.2f, 0.4f, 0.8f, 1.0f));
-  EXPECT_EQ(colourAfter(0.5f), glm::vec4(0.1f, 0.2f, 0.4f, 0.5f)) << "the next burst's colour";
+  EXPECT_EQ(colourAfter(0.5f), asInstance({0.1f, 0.2f, 0.4f, 0.5f})) << "the next burst's colour";
   ps.colorOverLifetime().color = ColorGradient::twoColors(glm::vec4(1.0f), glm::vec4(1.0f));
-  EXPECT_EQ(colourAfter(0.05f), glm::vec4(0.2f, 0.4f, 0.8f, 1.0f)) << "the new gradient";
+  EXPECT_EQ(colourAfter(0.05f), asInstance({0.2f, 0.4f, 0.8f, 1.0f})) << "the new gradient";
 }
 
 TEST(ParticleModules, ColourOverLifetimeMultipliesPerParticleStartColours) {
@@ -117,9 +121,9 @@ TEST(ParticleModules, ColourOverLifetimeMultipliesPerParticleStartColours) {
   ps.play();
   ps.simulate(0.5f, glm::mat4(1.0f));
   for (const auto& in : test::instances(ps)) {
-    EXPECT_GE(in.color.g, 0.5f - 1e-6f);
-    EXPECT_LE(in.color.g, 1.0f + 1e-6f);
-    EXPECT_NEAR(in.color.a, 0.5f, 1.0f / 256.0f);
+    EXPECT_GE(in.color().g, 0.5f - 1e-6f);
+    EXPECT_LE(in.color().g, 1.0f + 1e-6f);
+    EXPECT_NEAR(in.color().a, 0.5f, 1.0f / 256.0f);
   }
 }
 
@@ -128,9 +132,9 @@ TEST(ParticleModules, SizeOverLifetimeCurve) {
   c.main.startSize = MinMaxCurve::constant(2.0f);
   c.sizeOverLifetime.enabled = true;
   c.sizeOverLifetime.size = Curve::linear(1.0f, 0.0f);
-  EXPECT_NEAR(test::instances(agedSystem(c, 0.0f))[0].size, 2.0f, 0.01f);
-  EXPECT_NEAR(test::instances(agedSystem(c, 0.5f))[0].size, 1.0f, 0.01f);
-  EXPECT_NEAR(test::instances(agedSystem(c, 0.75f))[0].size, 0.5f, 0.01f);
+  EXPECT_NEAR(test::instances(agedSystem(c, 0.0f))[0].size(), 2.0f, 0.01f);
+  EXPECT_NEAR(test::instances(agedSystem(c, 0.5f))[0].size(), 1.0f, 0.01f);
+  EXPECT_NEAR(test::instances(agedSystem(c, 0.75f))[0].size(), 0.5f, 0.01f);
 }
 
 TEST(ParticleModules, TextureSheetStartFrameAndFrameOverTime) {
@@ -145,19 +149,19 @@ TEST(ParticleModules, TextureSheetStartFrameAndFrameOverTime) {
     ps.writeInstances(b, glm::mat4(1.0f));
     EXPECT_EQ(b.sheetColumns, 4);
     EXPECT_EQ(b.sheetRows, 4);
-    EXPECT_FLOAT_EQ(b.instances[0].frame, 3.0f);
+    EXPECT_EQ(b.instances[0].frame, 3);
   }
   for (int frame = 0; frame < 16; ++frame) {  // every index survives the fraction
     c.textureSheet.startFrame = MinMaxCurve::constant(float(frame) * 0.0625f);
-    EXPECT_FLOAT_EQ(test::instances(agedSystem(c, 0.2f))[0].frame, float(frame));
+    EXPECT_EQ(test::instances(agedSystem(c, 0.2f))[0].frame, frame);
   }
   c.textureSheet.startFrame = MinMaxCurve::constant(0.0f);
   c.textureSheet.frameOverTime = MinMaxCurve::overTime(Curve::linear(0.0f, 1.0f));
-  EXPECT_FLOAT_EQ(test::instances(agedSystem(c, 0.0f))[0].frame, 0.0f);
-  EXPECT_FLOAT_EQ(test::instances(agedSystem(c, 0.5f))[0].frame, 8.0f);
-  EXPECT_FLOAT_EQ(test::instances(agedSystem(c, 0.99f))[0].frame, 15.0f);
+  EXPECT_EQ(test::instances(agedSystem(c, 0.0f))[0].frame, 0);
+  EXPECT_EQ(test::instances(agedSystem(c, 0.5f))[0].frame, 8);
+  EXPECT_EQ(test::instances(agedSystem(c, 0.99f))[0].frame, 15);
   c.textureSheet.startFrame = MinMaxCurve::constant(0.5f);  // wraps around the sheet
-  EXPECT_FLOAT_EQ(test::instances(agedSystem(c, 0.75f))[0].frame, 4.0f);
+  EXPECT_EQ(test::instances(agedSystem(c, 0.75f))[0].frame, 4);
 }
 
 TEST(ParticleModules, RandomStartFrameStaysOnTheSheet) {
@@ -172,10 +176,8 @@ TEST(ParticleModules, RandomStartFrameStaysOnTheSheet) {
   ps.simulate(0.01f, glm::mat4(1.0f));
   int seen[4] = {};
   for (const auto& in : test::instances(ps)) {
-    ASSERT_GE(in.frame, 0.0f);
-    ASSERT_LE(in.frame, 3.0f);
-    ASSERT_EQ(in.frame, std::floor(in.frame));
-    ++seen[int(in.frame)];
+    ASSERT_LE(in.frame, 3);
+    ++seen[in.frame];
   }
   for (int k : seen) EXPECT_GT(k, 50);
 }
@@ -202,11 +204,9 @@ TEST(ParticleModules, RendererSettingsReachTheBatch) {
   EXPECT_FALSE(b.lit);
   ASSERT_EQ(b.instances.size(), 5u);
   for (const auto& in : b.instances) {
-    EXPECT_FLOAT_EQ(in.rotation, 45.0f);
-    // Every byte is written (the storage is not zeroed first); the renderer sets these.
-    EXPECT_EQ(in.stretch, 0.0f);
-    EXPECT_EQ(in.sheet, 0.0f);
-    EXPECT_EQ(in.lightList, 0.0f);
+    EXPECT_EQ(in.turn, ParticleInstance::turnOf(45.0f));
+    // Every byte is written (the storage is not zeroed first): without a sheet, frame 0.
+    EXPECT_EQ(in.frame, 0);
   }
 }
 
@@ -267,11 +267,15 @@ TEST(ParticleModules, ADyingBurstKeepsItsBatchStorageUntilLessThanHalfIsUsed) {
 }
 
 TEST(ParticleModules, InstanceWriteMatchesStateForEveryCount) {
-  // The 4-wide write and its short last step agree with the stored state for n = 1..9.
+  // The 4-wide write and its short last step agree with the stored state for n = 1..9, in the
+  // instance's half floats and turns as one value at a time would give them (turns either way
+  // round and past a whole turn, HDR and near-zero colours).
   for (int n = 1; n <= 9; ++n) {
     ParticleConfig c = quietConfig();
     c.main.startSpeed = MinMaxCurve::between(1.0f, 2.0f);
     c.main.startSize = MinMaxCurve::between(1.0f, 2.0f);
+    c.main.startRotation = MinMaxCurve::between(-2000.0f, 2000.0f);
+    c.main.startColor = MinMaxGradient::twoColors({0.0f, 0.001f, 2.0f, 1.0f}, {40.0f, 1e-6f, 0.3f, 0.5f});
     c.shape.enabled = true;
     c.shape.type = EmitterShape::Sphere;
     c.emission.bursts = {burst(0.0f, n)};
@@ -283,8 +287,11 @@ TEST(ParticleModules, InstanceWriteMatchesStateForEveryCount) {
     ASSERT_EQ(int(inst.size()), n);
     for (int i = 0; i < n; ++i) {
       EXPECT_EQ(inst[size_t(i)].position.x, st.get(ParticleStorage::PosX, i));
-      EXPECT_EQ(inst[size_t(i)].velocity.z, st.get(ParticleStorage::VelZ, i));
-      EXPECT_EQ(inst[size_t(i)].size, st.get(ParticleStorage::Size, i));
+      EXPECT_EQ(inst[size_t(i)].velocityHalf[2], floatToHalf(st.get(ParticleStorage::VelZ, i)));
+      EXPECT_EQ(inst[size_t(i)].sizeHalf, floatToHalf(st.get(ParticleStorage::Size, i)));
+      EXPECT_EQ(inst[size_t(i)].turn, ParticleInstance::turnOf(st.get(ParticleStorage::Rotation, i)));
+      for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(inst[size_t(i)].colorHalf[k], floatToHalf(st.get(ParticleStorage::ColorR + k, i))) << "channel " << k;
     }
   }
 }

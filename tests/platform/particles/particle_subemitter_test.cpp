@@ -36,7 +36,7 @@ TEST(ParticleSubEmitters, OnDeathSpawnsAtTheDeathPosition) {
   for (const auto& in : inst) {
     EXPECT_NEAR(in.position.z, 2.5f, 1e-3f);
     EXPECT_NEAR(in.position.x, 0.0f, 1e-5f);
-    EXPECT_EQ(in.color, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(in.color(), glm::vec4(1, 0, 0, 1));
   }
   DrawList list;
   ps.writeAllInstances(list, glm::mat4(1.0f));
@@ -123,8 +123,8 @@ TEST(ParticleSubEmitters, OnBirthInheritsVelocityAndSize) {
   run(ps, 0.1f, 0.01f);
   auto child = test::instances(ps.subEmitter(0));
   ASSERT_EQ(child.size(), 1u);  // the child's burst at its time 0 fires once per parent
-  EXPECT_NEAR(child[0].velocity.z, 2.0f, 1e-5f);
-  EXPECT_FLOAT_EQ(child[0].size, 3.0f);
+  EXPECT_NEAR(child[0].velocity().z, 2.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(child[0].size(), 3.0f);
 }
 
 TEST(ParticleSubEmitters, ChangingTheListRebuildsChildren) {

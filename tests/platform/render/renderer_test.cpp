@@ -149,9 +149,9 @@ TEST_F(RendererTest, FarSparksShowAsRoundDots) {
     for (int i = 0; i < 5; ++i) {
       ParticleInstance p{};
       p.position = {-16.0f + 8.0f * float(i) + 0.13f * float(i), 0.07f * float(i), 0.0f};
-      p.size = 0.02f;  // a pixel is about 0.77 units wide here
-      p.color = {1.5f, 1.5f, 1.5f, 1.0f};
-      p.frame = 13.0f;  // the sheet's white dot
+      p.setSize(0.02f);  // a pixel is about 0.77 units wide here
+      p.setColor(glm::vec4{1.5f, 1.5f, 1.5f, 1.0f});
+      p.frame = 13;  // the sheet's white dot
       batch.instances.push_back(p);
     }
     list.particles.push_back(batch);
@@ -183,9 +183,9 @@ TEST_F(RendererTest, AdditiveSparksAllShowWhereverTheyFall) {
     const int column = kColumns - 1 - i / kRows, row = i % kRows;
     ParticleInstance p{};
     p.position = {-50.0f + 12.5f * float(column), -25.0f + 12.5f * float(row), 0.0f};
-    p.size = 2.5f;  // about 3 pixels
-    p.rotation = 30.0f * float(i % 3);
-    p.color = {2.0f, 2.0f, 2.0f, 1.0f};
+    p.setSize(2.5f);  // about 3 pixels
+    p.setRotation(30.0f * float(i % 3));
+    p.setColor(glm::vec4{2.0f, 2.0f, 2.0f, 1.0f});
     batches[i % 2].instances.push_back(p);
   }
   for (ParticleBatch& b : batches) {
@@ -206,6 +206,69 @@ TEST_F(RendererTest, AdditiveSparksAllShowWhereverTheyFall) {
       for (const auto& [dx, dy] : shown) found |= std::abs(float(dx) + 0.5f - x) < 2.0f && std::abs(float(dy) + 0.5f - y) < 2.0f;
       EXPECT_TRUE(found) << "no spark at " << x << "," << y;
     }
+}
+
+// Batches that differ only in their sheet, frame and streak length share a draw, and each
+// looks in it as it does drawn alone: sprites of several such batches, apart on the screen,
+// against each batch drawn by itself.
+TEST_F(RendererTest, BatchesSharingADrawKeepTheirOwnSheetAndStreak) {
+  struct Look {
+    BillboardMode mode;
+    int sheet;  // columns and rows
+    uint16_t frame;
+    float lengthScale;
+  };
+  const Look looks[] = {{BillboardMode::CameraFacing, 4, 5, 1.0f},   {BillboardMode::CameraFacing, 16, 200, 1.0f},
+                        {BillboardMode::CameraFacing, 1, 0, 1.0f},   {BillboardMode::Stretched, 4, 13, 1.0f},
+                        {BillboardMode::Stretched, 2, 3, 8.0f},      {BillboardMode::Stretched, 1, 0, 0.0f}};
+  auto batchOf = [](const Look& look, int place) {
+    ParticleBatch b;
+    b.texture.name = "colour_sheet";
+    b.mode = look.mode;
+    b.sheetColumns = b.sheetRows = look.sheet;
+    b.lengthScale = look.lengthScale;
+    b.softDistance = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      ParticleInstance p{};
+      p.position = {-45.0f + 18.0f * float(place), -14.0f + 14.0f * float(i), 0.0f};
+      p.setSize(7.0f);
+      p.setRotation(25.0f * float(i));
+      p.setVelocity({20.0f, 30.0f, 0.0f});
+      p.setColor({1.0f, 1.0f, 1.0f, 1.0f});
+      p.frame = look.frame;
+      b.instances.push_back(p);
+    }
+    return b;
+  };
+  auto listOf = [] {
+    DrawList list;
+    list.drawSky = false;
+    list.drawGround = false;
+    list.environment.bloom = 0.0f;  // no glow reaching the other sprites
+    list.camera = CameraDraw::lookAt({0, 0, -60}, {0, 0, 0});
+    return list;
+  };
+  DrawList all = listOf();
+  for (int k = 0; k < 6; ++k) all.particles.push_back(batchOf(looks[k], k));
+  const Image together = draw(all);
+  EXPECT_EQ(renderer_->stats().particleDrawCalls, 2) << "the square sprites as points, the streaks as quads";
+  // The empty frame plus what each batch adds to it alone.
+  const Image empty = draw(listOf());
+  std::vector<int> alone(empty.rgba.begin(), empty.rgba.end());
+  for (int k = 0; k < 6; ++k) {
+    DrawList one = listOf();
+    one.particles.push_back(batchOf(looks[k], k));
+    const Image img = draw(one);
+    for (size_t i = 0; i < alone.size(); ++i) alone[i] += int(img.rgba[i]) - int(empty.rgba[i]);
+  }
+  int worst = 0, lit = 0;
+  for (size_t i = 0; i < alone.size(); ++i) {
+    if (i % 4 == 3) continue;
+    worst = std::max(worst, std::abs(int(together.rgba[i]) - alone[i]));
+    lit += together.rgba[i] > 40;
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_GT(lit, 200) << "the sprites show";
 }
 
 // A sprite fades where a surface lies just behind it, the ground or a mesh, however few of
@@ -234,14 +297,14 @@ TEST_F(RendererTest, SpritesFadeJustInFrontOfTheGroundAndOfMeshes) {
       far.softDistance = soft;
       ParticleInstance p{};
       p.position = {0, 40, 60};
-      p.size = 1.0f;
-      p.color = {1, 1, 1, 1};
+      p.setSize(1.0f);
+      p.setColor(glm::vec4{1, 1, 1, 1});
       far.instances.push_back(p);
       list.particles.push_back(far);
       ParticleBatch near = far;
       near.instances[0].position = {0, 0.3f, 0};
-      near.instances[0].size = 2.0f;
-      near.instances[0].color = {3, 3, 3, 1};
+      near.instances[0].setSize(2.0f);
+      near.instances[0].setColor(glm::vec4{3, 3, 3, 1});
       list.particles.push_back(near);
       return draw(list);
     };

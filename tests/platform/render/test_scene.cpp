@@ -64,8 +64,8 @@ DrawList referenceScene(int width, int height) {
     const float a = i * 0.1309f, r = 1.2f + 0.2f * std::sin(i * 1.7f);
     ParticleInstance p{};
     p.position = {r * std::cos(a), 2.3f + r * std::sin(a), 1.5f};
-    p.size = 0.12f;
-    p.color = {4.0f, 1.2f + 0.01f * i, 0.5f, 1.0f};
+    p.setSize(0.12f);
+    p.setColor(glm::vec4{4.0f, 1.2f + 0.01f * i, 0.5f, 1.0f});
     dots.instances.push_back(p);
   }
   list.particles.push_back(dots);
@@ -77,9 +77,9 @@ DrawList referenceScene(int width, int height) {
     const float a = i * 0.0785f;
     ParticleInstance p{};
     p.position = {0.6f * std::cos(a), 1.5f + 0.4f * std::sin(a) + 0.5f, 0.0f};
-    p.size = 0.05f;
-    p.velocity = {3.0f * std::cos(a), 3.0f * std::sin(a) + 2.0f, 0.0f};
-    p.color = {5.0f, 4.0f, 1.5f, 1.0f};
+    p.setSize(0.05f);
+    p.setVelocity(glm::vec3{3.0f * std::cos(a), 3.0f * std::sin(a) + 2.0f, 0.0f});
+    p.setColor(glm::vec4{5.0f, 4.0f, 1.5f, 1.0f});
     sparks.instances.push_back(p);
   }
   list.particles.push_back(sparks);
@@ -89,9 +89,9 @@ DrawList referenceScene(int width, int height) {
   for (int i = 0; i < 8; ++i) {
     ParticleInstance p{};
     p.position = {-0.8f + 0.25f * i, 0.4f + 0.1f * (i % 3), 0.8f};
-    p.size = 1.2f;
-    p.rotation = 40.0f * i;
-    p.color = {0.6f, 0.6f, 0.65f, 0.35f};
+    p.setSize(1.2f);
+    p.setRotation(40.0f * i);
+    p.setColor(glm::vec4{0.6f, 0.6f, 0.65f, 0.35f});
     smoke.instances.push_back(p);
   }
   list.particles.push_back(smoke);

@@ -55,6 +55,7 @@ class ScenePass {
 // Instanced billboards (particle_pass.cpp).
 class ParticlePass {
  public:
+  static constexpr int kLooks = 32;  // distinct batch settings in one draw
   ~ParticlePass();
   bool init();
   // Returns false when nothing needs the depth copy (no soft batches), so it can be skipped.
@@ -62,14 +63,15 @@ class ParticlePass {
   void draw(PassContext& pc, GLuint sceneDepth);
 
  private:
-  // A batch in a draw, with the per-batch settings that are written into each of its instances
-  // so that batches which differ only in those share one draw.
+  // A batch in a draw and its entry in the draw's table of batch settings (looks_), which the
+  // instances carry above their frame so that batches which differ only in those share one draw.
   struct Piece {
     size_t batch;
-    float stretch, sheet, lightList;
+    uint32_t look;
   };
   // One draw per run of instances that share texture, blending and softness and, lit, whose
-  // lights fit one table; its instances are those of pieces_[firstPiece, endPiece).
+  // lights fit one table; its instances are those of pieces_[firstPiece, endPiece), its batch
+  // settings looks_[firstLook, firstLook + lookCount).
   struct Draw {
     const ParticleBatch* state;
     float soft;  // the batches' soft distance, or 0 where it changes none of them
@@ -77,8 +79,13 @@ class ParticlePass {
     size_t firstPiece, endPiece;
     int table;  // into tables_, lit draws only
     bool points;
+    size_t firstLook, lookCount;
+    int frameBits;  // of the instances' 16-bit frame word, those below the look
   };
 
+  // The index of `look` in draw d's table, added if new; -1, with d unchanged, when it does not
+  // fit beside the frames of `frameBits` bits.
+  int addLook(Draw& d, const glm::vec4& look, int frameBits);
   // Whether every sprite of an additive batch fits the largest point the driver draws.
   bool fitsPoints(const ParticleBatch& b, const FrameUniforms& frame) const;
   // The depth over which batch b fades into the scene, or 0 where no scene surface comes near
@@ -112,6 +119,7 @@ class ParticlePass {
   std::vector<uint32_t> cellOf_, cellStart_;  // an additive draw's instances by screen cell
   std::vector<ParticleLightTable> tables_;
   size_t tablesUsed_ = 0;
+  std::vector<glm::vec4> looks_;  // the draws' batch settings: stretch, sheet columns and rows, light list
 };
 
 // Bloom and tone mapping into the output framebuffer (post_pass.cpp).

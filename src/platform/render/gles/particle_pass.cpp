@@ -30,7 +30,8 @@ bool ParticlePass::init() {
   using namespace shaders;
   const std::string common(kCommon);
   const std::string lightTable = "#define PARTICLE_LIGHTS " + std::to_string(kParticleLightTable) +
-                                 "\n#define PARTICLE_LIGHT_LISTS " + std::to_string(kParticleLightLists) + "\n";
+                                 "\n#define PARTICLE_LIGHT_LISTS " + std::to_string(kParticleLightLists) +
+                                 "\n#define PARTICLE_LOOKS " + std::to_string(kLooks) + "\n";
   const std::string vs = lightTable + kLighting + kSky + kParticleVs;
   bool ok = true;
   for (int points = 0; points < 2; ++points)
@@ -51,13 +52,13 @@ bool ParticlePass::init() {
   glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  for (GLuint a = 1; a <= 4; ++a) {
+  for (GLuint a = 1; a <= 2; ++a) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }
   glGenVertexArrays(1, &pointVao_);
   glBindVertexArray(pointVao_);
-  for (GLuint a = 1; a <= 4; ++a) glEnableVertexAttribArray(a);
+  for (GLuint a = 1; a <= 2; ++a) glEnableVertexAttribArray(a);
   glBindVertexArray(0);
   return ok;
 }
@@ -74,11 +75,22 @@ float viewDepth(const glm::mat4& view, const glm::vec3& p) {
   return -(view[0][2] * p.x + view[1][2] * p.y + view[2][2] * p.z + view[3][2]);
 }
 
-void stamp(ParticleInstance& p, float stretch, float sheet, float lightList) {
-  p.stretch = stretch;
-  p.sheet = sheet;
-  p.lightList = lightList;
+// The bits a frame of a sheet of `frames` frames takes.
+int bitsFor(int frames) {
+  int bits = 0;
+  while (bits < 16 && (1 << bits) < frames) ++bits;
+  return bits;
 }
+
+// The instance as the draw has it: its batch's look in the frame word's bits above the frame.
+struct Stamp {
+  uint32_t frameMask, look;
+  Stamp(int frameBits, uint32_t lookIndex) : frameMask((1u << frameBits) - 1u), look(lookIndex << frameBits) {}
+  ParticleInstance operator()(ParticleInstance p) const {
+    p.frame = uint16_t((p.frame & frameMask) | look);
+    return p;
+  }
+};
 }  // namespace
 
 bool ParticlePass::fitsPoints(const ParticleBatch& b, const FrameUniforms& f) const {
@@ -91,7 +103,7 @@ bool ParticlePass::fitsPoints(const ParticleBatch& b, const FrameUniforms& f) co
   const float near = f.ambientGroundNear.w;
   for (const ParticleInstance& p : b.instances) {
     const float depth = viewDepth(f.view, p.position);
-    if (depth >= near && p.size > room * depth) return false;
+    if (depth >= near && p.size() > room * depth) return false;
   }
   return true;
 }
@@ -113,9 +125,9 @@ float ParticlePass::softDistance(const ParticleBatch& b, const PassContext& pc) 
   float lowest = 1e30f, deepest = 0.0f;
   for (const ParticleInstance& p : b.instances) {
     const float depth = std::max(viewDepth(f.view, p.position), near);
-    const float shown = std::max(p.size, kLeastPixels * depth * f.lens.z);
+    const float shown = std::max(p.size(), kLeastPixels * depth * f.lens.z);
     // A streak trails its head by its length; a square reaches half its diagonal.
-    const float reach = reachPerSpeed > 0.0f ? 2.0f * shown + glm::length(p.velocity) * reachPerSpeed : shown;
+    const float reach = reachPerSpeed > 0.0f ? 2.0f * shown + glm::length(p.velocity()) * reachPerSpeed : shown;
     // Plus what a 24-bit depth buffer can be off by at this depth, in depth.
     const float slack = 2.0f * depth * depth / (near * 16777216.0f);
     const float r = reach + (alongRay + slack) * 1.01f;
@@ -137,6 +149,7 @@ void ParticlePass::plan(const PassContext& pc) {
   draws_.clear();
   pieces_.clear();
   tablesUsed_ = 0;
+  looks_.clear();
   meshSpheres_.clear();
   for (const MeshDraw& m : pc.list.meshes) {
     const GpuMesh& mesh = pc.meshes.get(m.mesh);
@@ -153,34 +166,39 @@ void ParticlePass::plan(const PassContext& pc) {
            x.texture.name == y.texture.name;
   };
   size_t placed = 0;  // instances in the draws so far
-  // Batch `index` joins the last draw when the state is the same and, lit, its lights fit the
-  // draw's table; otherwise it starts a draw.
+  // Batch `index` joins the last draw when the state is the same, its settings fit the draw's
+  // table of looks and, lit, its lights fit the draw's light table; otherwise it starts a draw.
+  // (A light list added for a look that then does not fit stays unused in the old draw.)
   auto append = [&](size_t index, const LightSet* lights, bool points) {
     const ParticleBatch& b = batches[index];
-    int list = -1;
+    const float stretch = b.mode == BillboardMode::Stretched ? std::max(0.0f, b.lengthScale) : -1.0f;
+    const int columns = std::clamp(b.sheetColumns, 1, 255), rows = std::clamp(b.sheetRows, 1, 255);
+    const int frameBits = bitsFor(columns * rows);
+    int look = -1;
     if (!draws_.empty()) {
       Draw& last = draws_.back();
       if (sameState(pieces_[last.firstPiece].batch, index) && last.points == points) {
-        list = lights ? tables_[size_t(last.table)].add(*lights) : 0;
-        if (list >= 0) {
+        const int list = lights ? tables_[size_t(last.table)].add(*lights) : 0;
+        if (list >= 0) look = addLook(last, glm::vec4(stretch, float(columns), float(rows), float(list)), frameBits);
+        if (look >= 0) {
           last.count += b.instances.size();
           last.soft = std::max(last.soft, soft_[index]);
         }
       }
     }
-    if (list < 0) {
+    if (look < 0) {
       int table = -1;
       if (lights) {
         if (++tablesUsed_ > tables_.size()) tables_.emplace_back();
         table = int(tablesUsed_ - 1);
         tables_[size_t(table)].clear();
       }
-      draws_.push_back({&b, soft_[index], placed, b.instances.size(), pieces_.size(), pieces_.size(), table, points});
-      list = lights ? tables_[size_t(table)].add(*lights) : 0;
+      draws_.push_back({&b, soft_[index], placed, b.instances.size(), pieces_.size(), pieces_.size(), table, points,
+                        looks_.size(), 0, 0});
+      const int list = lights ? tables_[size_t(table)].add(*lights) : 0;
+      look = addLook(draws_.back(), glm::vec4(stretch, float(columns), float(rows), float(std::max(0, list))), frameBits);
     }
-    const float stretch = b.mode == BillboardMode::Stretched ? std::max(0.0f, b.lengthScale) : -1.0f;
-    const float sheet = float(std::clamp(b.sheetColumns, 1, 255) + 256 * std::clamp(b.sheetRows, 1, 255));
-    pieces_.push_back({index, stretch, sheet, float(std::max(0, list))});
+    pieces_.push_back({index, uint32_t(look)});
     draws_.back().endPiece = pieces_.size();
     placed += b.instances.size();
   };
@@ -227,6 +245,18 @@ void ParticlePass::plan(const PassContext& pc) {
   }
 }
 
+int ParticlePass::addLook(Draw& d, const glm::vec4& look, int frameBits) {
+  const int bits = std::max(d.frameBits, frameBits);
+  const auto begin = looks_.begin() + std::ptrdiff_t(d.firstLook);
+  const auto found = std::find(begin, looks_.end(), look);
+  const size_t count = d.lookCount + (found == looks_.end() ? 1 : 0);
+  if (count > std::min(size_t(kLooks), size_t(1) << (16 - bits))) return -1;
+  d.frameBits = bits;
+  if (found != looks_.end()) return int(found - begin);
+  looks_.push_back(look);
+  return int(d.lookCount++);
+}
+
 // Additive light adds up in any order, so an additive draw is written by the screen cell of each
 // sprite's centre (in the order the sprites come within a cell). A tiled rasteriser that keeps
 // every binned sprite in memory until it draws its tile then reads a tile's sprites one after
@@ -260,12 +290,9 @@ void ParticlePass::writeByCell(const Draw& d, const PassContext& pc, ParticleIns
   for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
   k = 0;
   for (size_t i = d.firstPiece; i < d.endPiece; ++i) {
-    const Piece& piece = pieces_[i];
-    for (const ParticleInstance& p : pc.list.particles[piece.batch].instances) {
-      ParticleInstance o = p;
-      stamp(o, piece.stretch, piece.sheet, piece.lightList);
-      out[d.first + cellStart_[cellOf_[k++]]++] = o;
-    }
+    const Stamp stamp(d.frameBits, pieces_[i].look);
+    for (const ParticleInstance& p : pc.list.particles[pieces_[i].batch].instances)
+      out[d.first + cellStart_[cellOf_[k++]]++] = stamp(p);
   }
 }
 
@@ -291,16 +318,13 @@ bool ParticlePass::upload(const PassContext& pc) {
       ParticleInstance* to = out + d.first;
       for (size_t i = d.firstPiece; i < d.endPiece; ++i) {
         const Piece& piece = pieces_[i];
+        const Stamp stamp(d.frameBits, piece.look);
         const auto& in = pc.list.particles[piece.batch].instances;
         order_.resize(in.size());
         for (size_t k = 0; k < in.size(); ++k)
           order_[k] = {viewDepth(pc.frame.view, in[k].position), static_cast<uint32_t>(k)};
         std::stable_sort(order_.begin(), order_.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-        for (const auto& o : order_) {
-          ParticleInstance p = in[o.second];
-          stamp(p, piece.stretch, piece.sheet, piece.lightList);
-          *to++ = p;
-        }
+        for (const auto& o : order_) *to++ = stamp(in[o.second]);
       }
     }
     // False when the store was lost while mapped (the driver's choice); then it holds nothing.
@@ -346,6 +370,8 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
     else glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     program.set("uAdditive", add ? 1 : 0);
     if (soft) program.set("uSoftDistance", d.soft);
+    program.set4("uParticleLooks", &looks_[d.firstLook], int(d.lookCount));
+    program.set("uFrameBits", d.frameBits);
     const bool lit = !add && b.lit;
     program.set("uLit", lit ? 1 : 0);
     if (lit) {
@@ -360,10 +386,9 @@ void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
     const size_t base = d.first * sizeof(ParticleInstance);
     const GLsizei stride = sizeof(ParticleInstance);
     auto at = [&](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleInstance, position)));
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleInstance, velocity)));
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleInstance, color)));
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleInstance, frame)));
+    // Each half of the instance as four 32-bit words; the shader takes the halves apart.
+    glVertexAttribIPointer(1, 4, GL_UNSIGNED_INT, stride, at(offsetof(ParticleInstance, position)));
+    glVertexAttribIPointer(2, 4, GL_UNSIGNED_INT, stride, at(offsetof(ParticleInstance, velocityHalf)));
     const GLsizei count = static_cast<GLsizei>(d.count);
     if (d.points)
       glDrawArrays(GL_POINTS, 0, count);

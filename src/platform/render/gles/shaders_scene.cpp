@@ -227,11 +227,15 @@ void main() {
 // one point per particle (additive, so unlit).
 const char* const kParticleVs = R"GLSL(
 layout(location = 0) in vec2 aCorner;  // -0.5 .. 0.5
-layout(location = 1) in vec4 iPositionSize;
-layout(location = 2) in vec4 iVelocityRotation;
-layout(location = 3) in vec4 iColor;
-layout(location = 4) in vec4 iFrameStretchSheet;  // frame, length scale (< 0: camera facing),
-                                                  // columns + 256 * rows, light list
+// The instance's two halves as 32-bit words: the position's float bits, then half-float size
+// and the rotation in 65535ths of a turn; half-float velocity x and y, velocity z and 16 bits
+// of frame (low uFrameBits) and look (the rest), colour red and green, blue and alpha.
+layout(location = 1) in uvec4 iPositionSizeTurn;
+layout(location = 2) in uvec4 iVelocityFrameColor;
+// The draw's batch settings, by look: length scale (< 0: camera facing), sheet columns and
+// rows, light list.
+uniform vec4 uParticleLooks[PARTICLE_LOOKS];
+uniform int uFrameBits;
 #ifdef POINTS
 // A point as wide as the turned quad: the fragment turns its place back into the quad's corner
 // space and draws nothing outside the quad. All a fragment needs is in two values, since a
@@ -269,8 +273,11 @@ vec3 cloudLight(vec3 P, int list) {
 const float kMinSpritePixels = 2.5;
 
 void main() {
-  vec3 P = iPositionSize.xyz;
-  float size = iPositionSize.w;
+  vec3 P = uintBitsToFloat(iPositionSizeTurn.xyz);
+  float size = unpackHalf2x16(iPositionSizeTurn.w).x;
+  float r = float(iPositionSizeTurn.w >> 16) * (6.2831853 / 65535.0);
+  uint frameLook = iVelocityFrameColor.y >> 16;
+  vec4 look = uParticleLooks[frameLook >> uint(uFrameBits)];
   vec3 camRight = vec3(uView[0][0], uView[1][0], uView[2][0]);
   vec3 camUp = vec3(uView[0][1], uView[1][1], uView[2][1]);
   vec3 camForward = -vec3(uView[0][2], uView[1][2], uView[2][2]);
@@ -288,14 +295,13 @@ void main() {
   size = shown;
   vec3 world;
 #ifdef POINTS
-  float r = radians(iVelocityRotation.w);
   float cs = cos(r), sn = sin(r);
   float widen = abs(cs) + abs(sn);
   world = P;
 #else
-  float lengthScale = iFrameStretchSheet.y;
+  float lengthScale = look.x;
   if (lengthScale >= 0.0) {
-    vec3 v = iVelocityRotation.xyz;
+    vec3 v = vec3(unpackHalf2x16(iVelocityFrameColor.x), unpackHalf2x16(iVelocityFrameColor.y).x);
     float speed = length(v);
     vec3 axis = speed > 1e-5 ? v / speed : camUp;
     vec3 side = cross(axis, normalize(uCamPosTime.xyz - P));
@@ -312,7 +318,6 @@ void main() {
     vec3 centre = P - axis * ((len - size) * 0.5);
     world = centre + axis * (aCorner.y * len) + side * (aCorner.x * size);
   } else {
-    float r = radians(iVelocityRotation.w);
     float cs = cos(r), sn = sin(r);
     vec2 c = vec2(aCorner.x * cs - aCorner.y * sn, aCorner.x * sn + aCorner.y * cs) * size;
     world = P + camRight * c.x + camUp * c.y;
@@ -322,11 +327,11 @@ void main() {
   float depth = -viewPos.z;  // distance in front of the eye
   gl_Position = uProj * viewPos;
 
-  vec2 sheet = vec2(mod(iFrameStretchSheet.z, 256.0), floor(iFrameStretchSheet.z / 256.0));  // columns, rows
-  float frames = sheet.x * sheet.y;
-  float f = mod(floor(iFrameStretchSheet.x + 0.5), frames);
+  vec2 sheet = look.yz;  // columns, rows
+  uint frame = frameLook & ((1u << uint(uFrameBits)) - 1u);
+  float f = float(frame % uint(sheet.x * sheet.y));
   vec2 cell = vec2(mod(f, sheet.x), floor(f / sheet.x));
-  vec4 color = iColor;
+  vec4 color = vec4(unpackHalf2x16(iVelocityFrameColor.z), unpackHalf2x16(iVelocityFrameColor.w));
   color.a *= dim;
   // Distant haze: lit smoke fades into it, glowing sparks only dim a little.
   float fog = fogAmount(P);
@@ -340,7 +345,7 @@ void main() {
   vDepth = depth;
   vec2 uv = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
   vUv = (cell + uv) / sheet;
-  if (uLit == 1) color.rgb *= cloudLight(P, int(iFrameStretchSheet.w));
+  if (uLit == 1) color.rgb *= cloudLight(P, int(look.w));
   color.rgb *= uLit == 1 ? 1.0 - fog : 1.0 - 0.4 * fog;
 #endif
   vColor = color;
