@@ -112,7 +112,6 @@ async function main() {
     await step("the first start", async () => {
       await setShape(shapes[0]);
       await app.open(url);
-      await app.settled(ui.consentDone);
       await clearOfTheEdges("consent", ui.consentDone);
       await app.tapNode(ui.consentDone);
       await app.until(async () => !(await app.layout()).some((e) => e.path.startsWith(ui.consent)), "the dialog to close");
