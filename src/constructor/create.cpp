@@ -463,8 +463,8 @@ void Create::tellLaterWrites() {
   laterWritesSeen_ = later.finished;
   if (!later.stored) {
     laterWriteFailed_ = true;
-    showMessage("The browser did not keep the presets (" + later.failure.reason +
-                ").\nThey last until the page closes; the next save tries again.");
+    showMessage("The browser did not keep the presets (" + later.failure.reason + ").\nThey last until the page closes; " +
+                (later.untilReload ? "reload the page to save again." : "the next save tries again."));
   } else if (laterWriteFailed_) {
     laterWriteFailed_ = false;
     showMessage("The presets are stored in the browser again.");

@@ -343,6 +343,24 @@ TEST_F(PresetTest, ASaveTheStorageRefusesLaterIsToldAndTheNextOneTriesAgain) {
   EXPECT_EQ(s.message(), "The presets are stored in the browser again.") << "said once, not cleared by itself";
 }
 
+// A refusal no later save can mend (another tab of the page stored its presets since) does not
+// promise that the next save tries again: it says what does help.
+TEST_F(PresetTest, ASaveRefusedUntilAReloadSaysToReload) {
+  ConstructorScreen& s = open();
+  s.save("kept");
+  const FileError stale{"cannot save to the browser's storage", "another tab saved since"};
+  finishLaterWrite(&stale, true);
+  game.steps(1);
+  EXPECT_EQ(s.message(),
+            "The browser did not keep the presets (another tab saved since).\n"
+            "They last until the page closes; reload the page to save again.");
+  EXPECT_EQ(s.plateName(0), "kept");
+  finishLaterWrite(nullptr);
+  game.steps(1);
+  EXPECT_EQ(s.message(), "The presets are stored in the browser again.");
+  EXPECT_FALSE(laterWriteStatus().untilReload) << "a store that went through clears it";
+}
+
 // Something is there that cannot be read: it is never replaced, saving says why, and once it
 // reads again its presets come back and the save goes through.
 TEST_F(PresetTest, AFileThatCannotBeReadIsNeverReplaced) {

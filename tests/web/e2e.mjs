@@ -296,8 +296,8 @@ async function main() {
       const first = await message(app);
       await shot("11_two_tabs");
       check(!first, `the tab that stored first is not told of a failure ("${first}")`);
-      check(later.includes("another tab saved since"), `the tab that saved a moment later is told its save ` +
-                                                       `was not kept: "${later}"`);
+      check(later.includes("another tab saved since") && later.includes("reload the page to save again"),
+            `the tab that saved a moment later is told its save was not kept, and what helps: "${later}"`);
       // What the browser holds: the presets of the first tab, with nothing of the second.
       const stored = await page.evaluate(() => new Promise((resolve, reject) => IDBFS.getDB("/user", (e, db) => {
         if (e) return reject(e);
@@ -343,7 +343,8 @@ async function main() {
       const told = await saveAndAwaitMessage("Dritte", (text) => text.includes("another tab"),
                                              "the save over another tab's to be refused");
       await shot("13_preset_after_another_tab");
-      check(told.text.includes("another tab saved since"), `the refusal says why: "${told.text}"`);
+      check(told.text.includes("another tab saved since") && told.text.includes("reload the page to save again"),
+            `the refusal says why, and what helps: "${told.text}"`);
       check(logged.some((m) => m.includes("cannot save to the browser's storage: another tab")),
             "the refusal reaches the app's log");
     });

@@ -7,12 +7,13 @@
 
 #include "platform/storage/later_writes.h"
 
-// Told by the page as each store finishes: null when it was stored, else why not (freed here).
-extern "C" EMSCRIPTEN_KEEPALIVE void fw_browser_store_finished(char* reason) {
+// Told by the page as each store finishes: null when it was stored, else why not (freed here)
+// and whether this page's stores stay refused until it is loaded again.
+extern "C" EMSCRIPTEN_KEEPALIVE void fw_browser_store_finished(char* reason, int untilReload) {
   if (!reason) return fw::finishLaterWrite(nullptr);
   const fw::FileError failure{"cannot save to the browser's storage", reason};
   std::free(reason);
-  fw::finishLaterWrite(&failure);
+  fw::finishLaterWrite(&failure, untilReload != 0);
 }
 
 namespace fw {
@@ -29,14 +30,14 @@ namespace {
 // answer, so one that has none after 15 s counts as failed.
 EM_JS(void, fw_store_user_folder, (), {
   var s = Module.fwStorage || (Module.fwStorage = {busy: false, again: false, waiters: []});
-  var finished = function(failure) {
+  var finished = function(failure, untilReload) {
     var p = 0;
     if (failure) {
       var n = lengthBytesUTF8(failure) + 1;
       p = _malloc(n);
       stringToUTF8(failure, p, n);
     }
-    _fw_browser_store_finished(p);
+    _fw_browser_store_finished(p, untilReload ? 1 : 0);
   };
   var settle = function() {
     s.busy = false;
@@ -69,18 +70,18 @@ EM_JS(void, fw_store_user_folder, (), {
         : Module.fwStorageStale ? kStale
         : "";
     if (refusal) {
-      finished(refusal);
+      finished(refusal, true);
       return settle();
     }
     s.busy = true;
     var answered = false;
     var unlock = null;
-    var done = function(failure) {
+    var done = function(failure, untilReload) {
       if (answered) return;
       answered = true;
       clearTimeout(timer);
       if (unlock) unlock();
-      finished(failure);
+      finished(failure, untilReload);
       if (!failure && Module.fwStorageChannel) Module.fwStorageChannel.postMessage("stored");
       if (s.again) return store();
       settle();
@@ -105,7 +106,7 @@ EM_JS(void, fw_store_user_folder, (), {
           if (held === null) return done("its storage cannot be read");
           if (held !== Module.fwStorageSeen) {
             Module.fwStorageStale = true;
-            return done(kStale);
+            return done(kStale, true);
           }
           write();
         });

@@ -9,10 +9,11 @@ LaterWriteStatus status;
 
 const LaterWriteStatus& laterWriteStatus() { return status; }
 
-void finishLaterWrite(const FileError* failure) {
+void finishLaterWrite(const FileError* failure, bool untilReload) {
   ++status.finished;
   status.stored = !failure;
   status.failure = failure ? *failure : FileError{};
+  status.untilReload = failure && untilReload;
   if (failure) logWarning(failure->text());
 }
 
