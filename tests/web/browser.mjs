@@ -51,6 +51,18 @@ export class Checks {
     console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
     if (!ok) ++this.failures;
   }
+  // Runs a test's steps: what they throw is a failed check, the browser is closed whatever
+  // happens, and then the verdict ends the process.
+  async conclude(steps, close, errors) {
+    try {
+      await steps();
+    } catch (e) {
+      this.check(false, e.message);
+    } finally {
+      await close();
+    }
+    this.finish(errors);
+  }
   // Checks the page's console stayed clean, says the verdict and ends the process with it.
   finish(errors) {
     this.check(errors.length === 0, `no error in the page's console${errors.length ? ":\n  " + errors.join("\n  ") : ""}`);
@@ -58,6 +70,14 @@ export class Checks {
     console.log(`web ${this.name}: ${this.failures ? "FAILED" : "passed"} in ${seconds} s; screenshots in ${this.outDir}`);
     process.exit(this.failures ? 1 : 0);
   }
+}
+
+// Runs a test's main function; what escapes it fails the run.
+export function runTest(main) {
+  main().catch((e) => {
+    console.error(e);
+    process.exit(1);
+  });
 }
 
 export const pause = (ms) => new Promise((r) => setTimeout(r, ms));

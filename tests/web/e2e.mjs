@@ -10,7 +10,7 @@
 //   node tests/web/e2e.mjs [SITE_DIR] [OUT_DIR]   (defaults: build-web/site, build-web/e2e)
 import fs from "node:fs";
 import path from "node:path";
-import { AppPage, Checks, openBrowser, pause, repo, runStep, testPhone as phone } from "./browser.mjs";
+import { AppPage, Checks, openBrowser, pause, repo, runStep, runTest, testPhone as phone } from "./browser.mjs";
 
 const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
 const outDir = path.resolve(process.argv[3] || path.join(repo, "build-web/e2e"));
@@ -56,7 +56,7 @@ async function main() {
   // What the app logs (its warnings go to the console as warnings).
   const logged = [];
   page.on("console", (m) => logged.push(m.text()));
-  try {
+  await checks.conclude(async () => {
     // Takes a screenshot into the output folder; gives it as a data URL for measure().
     const shot = async (name) => {
       const file = path.join(outDir, `${name}.png`);
@@ -348,15 +348,7 @@ async function main() {
       check(logged.some((m) => m.includes("cannot save to the browser's storage: another tab")),
             "the refusal reaches the app's log");
     });
-  } catch (e) {
-    check(false, e.message);
-  } finally {
-    await close();
-  }
-  checks.finish(errors);
+  }, close, errors);
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+runTest(main);

@@ -10,7 +10,7 @@
 //   node tests/web/phone.mjs [SITE_DIR] [OUT_DIR]   (defaults: build-web/site, build-web/phone)
 import fs from "node:fs";
 import path from "node:path";
-import { Checks, openBrowser, pause, repo, runStep } from "./browser.mjs";
+import { Checks, openBrowser, pause, repo, runStep, runTest } from "./browser.mjs";
 
 const siteDir = path.resolve(process.argv[2] || path.join(repo, "build-web/site"));
 const outDir = path.resolve(process.argv[3] || path.join(repo, "build-web/phone"));
@@ -62,7 +62,7 @@ async function main() {
     logged.push(m.text());
     if (m.type() === "warning") warnings.push(m.text());
   });
-  try {
+  await checks.conclude(async () => {
     const shot = async (name) => {
       const file = path.join(outDir, `${name}.png`);
       await page.screenshot({ path: file });
@@ -290,15 +290,7 @@ async function main() {
             `the 8-bit sky looks as with float targets (mean level ${sky.eight.toFixed(1)} against ` +
             `${sky.float.toFixed(1)}, ${sky.diff.toFixed(2)} apart on average)`);
     });
-  } catch (e) {
-    check(false, e.message);
-  } finally {
-    await close();
-  }
-  checks.finish(errors);
+  }, close, errors);
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+runTest(main);
