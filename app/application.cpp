@@ -669,9 +669,10 @@ std::optional<int> Application::frame(double measured) {
     frameFigures_.mainCpuMs = RunStats::threadCpuMs() - mainCpuAtStart;
     runStats_.add(frameFigures_);
   }
-  // The pictures made ahead for the first frame of a scene past the loader that it did not use
-  // are not held any longer; later ones are made on their first use.
-  if (sceneBeyondLoader_ && preparedTextures_) {
+  // The pictures made ahead for the first frame drawn of a scene past the loader that it did not
+  // use are not held any longer; later ones are made on their first use. A headless run may
+  // step many frames before it draws one (--stats-from): those frames use none of them.
+  if (sceneBeyondLoader_ && preparedTextures_ && frameRendered_) {
     preparedTextures_->discardRest();
     preparedTextures_.reset();
   }
