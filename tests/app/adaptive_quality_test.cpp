@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/application.h"
+#include "headless_options.h"
 #include "temp_folder.h"
 
 namespace fw {
@@ -40,18 +41,13 @@ TEST(AdaptiveQualityRun, GivesWayUnderLoadAndComesBackWhenItEnds) {
       {{"at", 11.5}, {"do", "layout"}, {"name", "restored"}},
   });
   std::ofstream(dir / "script.json") << script.dump();
-  Options o;
-  o.headless = true;
-  o.width = 270;
-  o.height = 480;
-  o.seed = 5;
+  Options o = test::headlessOptions(dir, 270, 480, 5);
   o.seconds = 12.0;
   o.noAds = true;
   o.fixedDt = 1.0 / 60.0;
   o.adaptiveQuality = 15;
   o.testFrameCost = {150.0, kLoadFrom, kLoadTo};
   o.traceFile = (dir / "trace.jsonl").string();
-  o.dataDir = (dir / "user").string();
   o.scriptFile = (dir / "script.json").string();
   ASSERT_EQ(runApplication(o), 0);
   std::vector<nlohmann::json> trace;
@@ -139,16 +135,11 @@ TEST(AdaptiveQualityRun, TheMenuSettingSwitchesItAndIsKeptForTheNextStart) {
     });
     if (tap) script.push_back({{"at", kTapAt}, {"do", "tapNode"}, {"path", "Canvas/MenuPanel/MainMenu/Quality"}});
     std::ofstream(dir / "script.json") << script.dump();
-    Options o;
-    o.headless = true;
-    o.width = 270;
-    o.height = 480;
-    o.seed = 5;
+    Options o = test::headlessOptions(dir, 270, 480, 5);
     o.fixedDt = kFrame;
     o.seconds = 2.4;
     o.noAds = true;
     o.traceFile = (dir / "trace.jsonl").string();
-    o.dataDir = (dir / "user").string();
     o.scriptFile = (dir / "script.json").string();
     EXPECT_EQ(runApplication(o), 0);
     Start r;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/application.h"
+#include "headless_options.h"
 #include "temp_folder.h"
 
 namespace fw {
@@ -34,15 +35,10 @@ TEST_P(BadData, TheRunSaysWhichFileAndGoesOnWhenItCan) {
       fs::copy(entry.path(), dir / "data" / entry.path().filename(), fs::copy_options::recursive);
   std::ofstream(dir / "data" / s.file) << s.text;
 
-  Options o;
-  o.headless = true;
-  o.width = 64;
-  o.height = 96;
-  o.seed = 3;
+  Options o = test::headlessOptions(dir, 64, 96, 3);
   o.seconds = 1.0;
   o.item = "CakeFinale";
   o.contentDir = (dir / "data").string();
-  o.dataDir = (dir / "user").string();
   testing::internal::CaptureStderr();
   const int rc = runApplication(o);
   const std::string messages = testing::internal::GetCapturedStderr();

@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "constructor/battery_code.h"
+#include "headless_options.h"
 #include "temp_folder.h"
 
 namespace fw {
@@ -27,14 +28,9 @@ class BatteryLinkTest : public testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   int run(const std::string& code) {
-    Options o;
-    o.headless = true;
-    o.width = 64;
-    o.height = 96;
-    o.seed = 3;
+    Options o = test::headlessOptions(dir, 64, 96, 3);
     o.seconds = 3;
     o.noAds = true;
-    o.dataDir = (dir / "user").string();
     o.scriptFile = (dir / "copy.json").string();
     o.batteryCode = code;
     testing::internal::CaptureStderr();

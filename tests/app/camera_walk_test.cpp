@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/application.h"
+#include "headless_options.h"
 #include "temp_folder.h"
 
 namespace fw {
@@ -24,17 +25,12 @@ class CameraWalk : public testing::Test {
 
   std::vector<nlohmann::json> run(const nlohmann::json& script, double fps, double seconds, int width, int height) {
     std::ofstream(dir / "script.json") << script.dump();
-    Options o;
-    o.headless = true;
+    Options o = test::headlessOptions(dir, width, height, 3);
     o.noAds = true;
-    o.width = width;
-    o.height = height;
-    o.seed = 3;
     o.fixedDt = 1.0 / fps;
     o.seconds = seconds;
     o.scriptFile = (dir / "script.json").string();
     o.traceFile = (dir / "trace.jsonl").string();
-    o.dataDir = (dir / "user").string();
     EXPECT_EQ(runApplication(o), 0);
     std::vector<nlohmann::json> out;
     std::ifstream in(dir / "trace.jsonl");

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/application.h"
+#include "headless_options.h"
 #include "platform/render/image.h"
 #include "temp_folder.h"
 
@@ -34,18 +35,13 @@ class ClipTest : public testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   int play() {
-    Options o;
-    o.headless = true;
-    o.width = 180;
-    o.height = 320;
-    o.seed = 5;
+    Options o = test::headlessOptions(dir, 180, 320, 5);
     o.fixedDt = 1.0 / 30.0;  // one kept picture a frame
     o.noAds = true;
     o.clipCapture = true;
     o.seconds = 11.0;
     o.scriptFile = (dir / "script.json").string();
     o.traceFile = (dir / "trace.jsonl").string();
-    o.dataDir = (dir / "user").string();
     return runApplication(o);
   }
   std::vector<std::string> clipStatuses() const {

@@ -14,6 +14,7 @@
 
 #include "app/application.h"
 #include "app/clip_writer.h"
+#include "headless_options.h"
 #include "platform/render/image.h"
 #include "temp_folder.h"
 
@@ -39,14 +40,9 @@ class EdgesTest : public testing::Test {
 
   // A short run of the night show at a small size, recorded to dir/out.
   Options shortRun() const {
-    Options o;
-    o.headless = true;
-    o.width = 64;
-    o.height = 96;
-    o.seed = 3;
+    Options o = test::headlessOptions(dir, 64, 96, 3);
     o.seconds = 0.5;
     o.captureFps = 10;
-    o.dataDir = (dir / "user").string();
     o.outDir = (dir / "out").string();
     return o;
   }

@@ -14,6 +14,7 @@
 #include "constructor/battery_code.h"
 #include "constructor/create.h"
 #include "content_world.h"
+#include "headless_options.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_panel_toggle.h"
 #include "platform/ui/ui_rect.h"
@@ -189,14 +190,9 @@ TEST(KeptSession, TheAppPutsItBackAtItsStart) {
   table[4] = {3, 7, 8, 2, 25, 120};
   nlohmann::json kept = {{"version", 1}, {"screen", "constructor"}, {"submenu", 1}};
   kept["constructor"] = {{"table", table}, {"typed", "Halb fertig"}, {"panel", "presets"}};
-  Options o;
-  o.headless = true;
-  o.width = 64;
-  o.height = 96;
-  o.seed = 3;
+  Options o = test::headlessOptions(dir, 64, 96, 3);
   o.seconds = 3;
   o.noAds = true;
-  o.dataDir = (dir / "user").string();
   o.scriptFile = (dir / "copy.json").string();
   o.keptSession = kept.dump();
   testing::internal::CaptureStderr();

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/application.h"
+#include "headless_options.h"
 #include "temp_folder.h"
 
 namespace fw {
@@ -42,16 +43,11 @@ class ScreensTest : public testing::TestWithParam<Shape> {
       for (const char* key : {"pos", "from", "to"})
         if (a.contains(key)) a[key] = {a[key][0].get<float>() * sx, a[key][1].get<float>() * sy};
     std::ofstream(dir / "script.json") << script.dump();
-    Options o;
-    o.headless = true;
-    o.width = s.width;
-    o.height = s.height;
-    o.seed = 5;
+    Options o = test::headlessOptions(dir, s.width, s.height, 5);
     o.fixedDt = 1.0 / 30.0;  // the layout does not depend on the frame rate; half the frames
     o.slowMotion = true;     // with the optional speed button of the item and show screens
     o.scriptFile = (dir / "script.json").string();
     o.traceFile = (dir / "trace.jsonl").string();
-    o.dataDir = (dir / "user").string();
     EXPECT_EQ(runApplication(o), 0);
     std::map<std::string, nlohmann::json> out;
     std::ifstream trace(dir / "trace.jsonl");

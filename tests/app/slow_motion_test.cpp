@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/application.h"
+#include "headless_options.h"
 #include "platform/render/image.h"
 #include "temp_folder.h"
 
@@ -35,16 +36,11 @@ class SlowMotionTest : public testing::Test {
     const std::filesystem::path run = dir / name;
     std::filesystem::create_directories(run);
     std::ofstream(run / "script.json") << script.dump();
-    Options o;
-    o.headless = true;
-    o.width = 270;
-    o.height = 480;
-    o.seed = 11;
+    Options o = test::headlessOptions(run, 270, 480, 11);
     o.seconds = seconds;
     o.slowMotion = true;
     o.noAds = true;
     o.traceFile = (run / "trace.jsonl").string();
-    o.dataDir = (run / "user").string();
     o.scriptFile = (run / "script.json").string();
     if (out) {
       o.outDir = (run / "out").string();

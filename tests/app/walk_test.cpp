@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/application.h"
+#include "headless_options.h"
 #include "platform/render/image.h"
 #include "temp_folder.h"
 
@@ -32,15 +33,10 @@ class WalkTest : public testing::Test {
   }
   // Plays a script of tests/app (written for a 540x960 screen) on a 270x480 one.
   int play(const char* scriptName) {
-    Options o;
-    o.headless = true;
-    o.width = 270;
-    o.height = 480;
-    o.seed = 7;
+    Options o = test::headlessOptions(dir, 270, 480, 7);
     o.captureFps = 2;
     o.outDir = (dir / "out").string();
     o.traceFile = (dir / "trace.jsonl").string();
-    o.dataDir = (dir / "user").string();
     std::ifstream in(std::filesystem::path(FW_TESTS_DIR) / "app" / scriptName);
     nlohmann::json script = nlohmann::json::parse(in);
     for (auto& a : script)
