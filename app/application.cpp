@@ -603,6 +603,7 @@ std::optional<int> Application::frame(double measured) {
   if (keptSessionAfter_ && world.clock().frameCount() > *keptSessionAfter_) {
     keptSessionAfter_.reset();
     restoreSession(world, options_.keptSession);
+    keptSessionBack_ = true;
   }
   const double dt = world.clock().fixed() ? world.clock().fixedFrameTime() : measured;
   // Scripts, recordings and --seconds run on real time, so slow motion and pause are seen and
@@ -749,7 +750,13 @@ void Application::noteSceneLoaded(int sceneIndex) {
   if (sceneIndex == kMainScene && !options_.keptSession.empty()) keptSessionAfter_ = world_.clock().frameCount();
 }
 
-std::string Application::keepSession() { return fw::keepSession(world_); }
+std::string Application::keepSession() {
+  // Until what this start was given is back in the scene (the main scene still loading, its
+  // first frame not run), that is still what there is to keep: a page hidden that early and
+  // restarted again must not lose it.
+  if (!options_.keptSession.empty() && !keptSessionBack_) return options_.keptSession;
+  return fw::keepSession(world_);
+}
 
 void Application::setClipStatus(const std::string& status, bool busy) {
   if (clips_) clips_->setStatus(status, busy);

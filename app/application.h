@@ -105,7 +105,8 @@ class Application {
   void stopWith(int exitCode);
   // For a shell that cannot close (a web page): the app's own requests to quit are ignored.
   void ignoreQuit();
-  // What a restart would lose of the user's doing, for Options::keptSession of the next start.
+  // What a restart would lose of the user's doing, for Options::keptSession of the next start;
+  // until the main scene has taken what this start was given, that again.
   std::string keepSession();
 
  private:
@@ -156,6 +157,7 @@ class Application {
   int exitCode_ = 0;
   // Options::keptSession is put back on the first frame after this one (the main scene's).
   std::optional<uint64_t> keptSessionAfter_;
+  bool keptSessionBack_ = false;  // Options::keptSession has been put back
   void noteSceneLoaded(int sceneIndex);
   std::function<std::string()> clipHandler_;  // until the clips are set up
   std::optional<ClipCapture> clips_;

@@ -82,13 +82,37 @@ EM_JS(void, fw_web_context_lost, (const char* kept), {
   document.addEventListener("touchend", restart, {once: true});
   document.addEventListener("click", restart, {once: true});
 });
-// What the page kept when it last had to restart, taken so that only the start right after it
-// puts it back; "" on a normal visit.
+// A phone browser short of memory may discard a hidden page and load it again when the user
+// comes back to it, with document.wasDiscarded set. So what only the app held is written to the
+// tab's session storage each time the page goes hidden and dropped when it is shown again: a
+// page that came back and went on never finds an old record over newer work.
+EM_JS(void, fw_web_keep_while_hidden, (const char* kept), {
+  try {
+    sessionStorage.setItem("fireworks-kept-while-hidden", UTF8ToString(kept));
+  } catch (e) {
+    console.warn("the screen and the unsaved constructor table cannot be kept while the page is hidden: " + e);
+  }
+});
+EM_JS(void, fw_web_drop_kept_while_hidden, (), {
+  try {
+    sessionStorage.removeItem("fireworks-kept-while-hidden");
+  } catch (e) {
+  }
+});
+// What the page kept for this start, taken so that it is put back once: what its own restart
+// kept (the newer: its reload hides the page after it), or what it kept when last hidden if the
+// browser discarded it since. A visit the user started (a new tab, the address typed, a reload)
+// starts afresh, and drops what is there.
 EM_JS(char*, fw_web_take_kept_session, (), {
   var v = null;
   try {
-    v = sessionStorage.getItem("fireworks-kept-session");
-    sessionStorage.removeItem("fireworks-kept-session");
+    var take = function(key) {
+      var kept = sessionStorage.getItem(key);
+      sessionStorage.removeItem(key);
+      return kept;
+    };
+    var restart = take("fireworks-kept-session"), hidden = take("fireworks-kept-while-hidden");
+    v = restart || (document.wasDiscarded === true ? hidden : null);
   } catch (e) {
     v = null;
   }
@@ -243,15 +267,19 @@ class WebShell {
 
   // Hidden, the app's time stands still and its sound is suspended; shown again, both go on
   // from where they were: the time the page was away is not one long frame, which would run
-  // every wait and timed step that fell into it at once.
+  // every wait and timed step that fell into it at once. While hidden, the page may be
+  // discarded: what the user was doing is kept for that until it is shown again.
   void setVisible(bool visible) {
     if (visible == !hidden_) return;
     hidden_ = !visible;
     last_ = 0.0;
-    if (hidden_)
+    if (hidden_) {
       fw_web_suspend_audio();
-    else
+      fw_web_keep_while_hidden(app_->keepSession().c_str());
+    } else {
       fw_web_unlock_audio();
+      fw_web_drop_kept_while_hidden();
+    }
   }
 
   // Keeps the drawing buffer at the canvas's size on the page in device pixels (after a resize,

@@ -15,6 +15,7 @@
 #include "constructor/create.h"
 #include "content_world.h"
 #include "headless_options.h"
+#include "platform/render/graphics_context.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_panel_toggle.h"
 #include "platform/ui/ui_rect.h"
@@ -200,6 +201,37 @@ TEST(KeptSession, TheAppPutsItBackAtItsStart) {
   const std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_NE(messages.find("battery code: " + encodeBatteryCode({"Halb fertig", table})), std::string::npos)
       << messages;
+  std::filesystem::remove_all(dir);
+}
+
+// A page hidden while it is still starting (the main scene loading, what it was given not yet
+// back) keeps what it was given, not the empty scene it has so far; once that is back, the
+// scene's own state, which still holds it.
+TEST(KeptSession, UntilItIsBackTheAppKeepsWhatItWasGiven) {
+  const std::filesystem::path dir = test::freshTempFolder("kept_starting");
+  const nlohmann::json cells = {3, -1, 0, -1, -1, -1, -1, -1, 5};
+  const nlohmann::json given = {{"version", 1}, {"screen", "show"}, {"submenu", -1}, {"show", cells}};
+  std::ofstream(dir / "menu.json") << "[]";  // the menu, not the night show
+  Options o = test::headlessOptions(dir, 64, 96, 3);
+  o.noAds = true;
+  o.scriptFile = (dir / "menu.json").string();
+  o.seconds = 5;
+  o.keptSession = given.dump();
+  Application app(o, true);
+  ASSERT_FALSE(app.start().has_value());
+  EXPECT_EQ(app.keepSession(), o.keptSession) << "before the first frame";
+  std::string error;
+  ASSERT_FALSE(app.attach(createGraphicsContext(app.contextOptions(ContextKind::Headless), &error)).has_value())
+      << error;
+  bool back = false;
+  for (int frame = 0; frame < 240 && !back; ++frame) {
+    ASSERT_FALSE(app.frame(1.0 / 60.0).has_value());
+    const nlohmann::json kept = nlohmann::json::parse(app.keepSession());
+    ASSERT_EQ(kept.value("show", nlohmann::json()), cells) << "frame " << frame;
+    back = kept.dump() != given.dump();
+  }
+  EXPECT_TRUE(back) << "the show was never put back";
+  app.finish();
   std::filesystem::remove_all(dir);
 }
 
