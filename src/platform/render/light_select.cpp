@@ -1,6 +1,7 @@
 #include "platform/render/light_select.h"
 
 #include <algorithm>
+#include <span>
 
 namespace fw {
 
@@ -16,20 +17,25 @@ float lightInfluence(const LightDraw& light, const glm::vec3& centre, float radi
 }
 
 LightSet selectLights(const std::vector<LightDraw>& lights, const glm::vec3& centre, float radius, bool forcePerPixel) {
+  // The strongest kMaxLightsPerDraw, strongest first; of equal weights the one listed first
+  // (so a frame is the same every run). Kept in place: this runs for every mesh of a frame.
   struct Candidate {
     float influence;
     size_t index;
   };
-  std::vector<Candidate> candidates;
-  candidates.reserve(lights.size());
+  Candidate best[kMaxLightsPerDraw];
+  int count = 0;
   for (size_t i = 0; i < lights.size(); ++i) {
     const float w = lightInfluence(lights[i], centre, radius);
-    if (w > 1e-4f) candidates.push_back({w, i});
+    if (!(w > 1e-4f)) continue;
+    int at = count;
+    while (at > 0 && best[at - 1].influence < w) --at;
+    if (at == kMaxLightsPerDraw) continue;
+    if (count < kMaxLightsPerDraw) ++count;
+    for (int k = count - 1; k > at; --k) best[k] = best[k - 1];
+    best[at] = {w, i};
   }
-  // Stable order for equal weights, so a frame is the same every run.
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.influence > b.influence; });
-  if (candidates.size() > static_cast<size_t>(kMaxLightsPerDraw)) candidates.resize(kMaxLightsPerDraw);
+  const std::span<const Candidate> candidates(best, size_t(count));
 
   LightSet set;
   auto put = [&](int slot, const LightDraw& l) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/render/light_select.h"
@@ -49,6 +51,37 @@ TEST(LightSelect, InfluenceFallsToZeroAtRange) {
   EXPECT_FLOAT_EQ(lightInfluence(l, {0, 0, 0}, 0.0f), 1.0f);
   EXPECT_GT(lightInfluence(l, {2, 0, 0}, 0.0f), lightInfluence(l, {5, 0, 0}, 0.0f));
   EXPECT_EQ(lightInfluence(l, {10, 0, 0}, 0.0f), 0.0f);
+}
+
+// The strongest eight, strongest first and, of equal weights, the one listed first: the same
+// choice as ranking all of them with a stable sort, for crowds of lights with many ties.
+TEST(LightSelect, PicksAsAStableRankingOfAllLightsWould) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::vector<LightDraw> lights;
+    unsigned r = seed;
+    const int n = int(seed % 7) * 4 + 1;  // 1 .. 25 lights
+    for (int i = 0; i < n; ++i) {
+      r = r * 1103515245u + 12345u;
+      // Few distinct distances and intensities, so that weights tie; some out of range or off.
+      const float x = float((r >> 8) % 6) * 3.0f;
+      lights.push_back(light({x, 0, 0}, float((r >> 16) % 3), 14.0f, (r >> 20) % 2 == 0));
+      lights.back().color = glm::vec3(1.0f, float(i) / 64.0f, 0.0f);  // green tells them apart, red ranks
+    }
+    const auto weight = [&](size_t i) { return lightInfluence(lights[i], {0, 0, 0}, 0.5f); };
+    std::vector<size_t> ranked;
+    for (size_t i = 0; i < lights.size(); ++i)
+      if (weight(i) > 1e-4f) ranked.push_back(i);
+    std::stable_sort(ranked.begin(), ranked.end(), [&](size_t a, size_t b) { return weight(a) > weight(b); });
+    if (ranked.size() > size_t(kMaxLightsPerDraw)) ranked.resize(kMaxLightsPerDraw);
+    std::vector<glm::vec4> expected;  // per-pixel ones first, then per-vertex, each in rank order
+    for (const bool perPixel : {true, false})
+      for (size_t i : ranked)
+        if (lights[i].perPixel == perPixel) expected.push_back(glm::vec4(lights[i].color * lights[i].intensity, 0.0f));
+
+    const LightSet set = selectLights(lights, {0, 0, 0}, 0.5f);
+    ASSERT_EQ(set.total(), int(expected.size())) << "seed " << seed;
+    for (int i = 0; i < set.total(); ++i) EXPECT_EQ(set.color[i], expected[size_t(i)]) << "seed " << seed << " slot " << i;
+  }
 }
 
 }  // namespace

@@ -50,6 +50,15 @@ class ScenePass {
   Program sky_[2][2], skyGlow_, ground_, mesh_;
   bool glowTexture_ = false;
   GLuint emptyVao_ = 0;
+  // A frame's meshes, solid and see-through, kept across frames so that a frame allocates nothing.
+  struct MeshItem {
+    const MeshDraw* draw;
+    const GpuMesh* mesh;
+    glm::vec3 centre;
+    float radius;
+    float distance;
+  };
+  std::vector<MeshItem> opaque_, blended_;
 };
 
 // Instanced billboards (particle_pass.cpp).

@@ -69,7 +69,7 @@ bool Program::build(const std::string& name, const std::string& vertexSource, co
 }
 
 GLint Program::location(const char* uniform) {
-  auto it = locations_.find(uniform);
+  auto it = locations_.find(std::string_view(uniform));
   if (it != locations_.end()) return it->second;
   const GLint loc = glGetUniformLocation(id_, uniform);
   locations_.emplace(uniform, loc);

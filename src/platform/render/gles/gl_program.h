@@ -1,7 +1,9 @@
 #pragma once
 // A linked GLSL ES 3.00 program with its uniform locations cached by name. Compile and link
 // errors are logged with the program's name and the driver's message.
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <glm/glm.hpp>
@@ -34,8 +36,13 @@ class Program {
   void set4(const char* u, const glm::vec4* v, int count) { glUniform4fv(location(u), count, &v[0].x); }
 
  private:
+  // Looked up by the caller's name as it is: no string is made for a name already known.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
   GLuint id_ = 0;
-  std::unordered_map<std::string, GLint> locations_;
+  std::unordered_map<std::string, GLint, NameHash, std::equal_to<>> locations_;
 };
 
 constexpr GLuint kFrameBlockBinding = 0;

@@ -244,34 +244,30 @@ void ScenePass::drawMeshes(PassContext& pc) {
   mesh_.use();
   mesh_.set("uTexture", 0);
   const glm::vec3 eye = glm::vec3(pc.frame.camPosTime);
-  struct Item {
-    const MeshDraw* draw;
-    const GpuMesh* mesh;
-    glm::vec3 centre;
-    float radius;
-    float distance;
-  };
-  std::vector<Item> opaque, blended;
+  std::vector<MeshItem>& opaque = opaque_;
+  std::vector<MeshItem>& blended = blended_;
+  opaque.clear();
+  blended.clear();
   for (const MeshDraw& d : pc.list.meshes) {
     const GpuMesh& mesh = pc.meshes.get(d.mesh);
     const glm::vec3 centre = glm::vec3(d.model * glm::vec4(mesh.centre, 1.0f));
     const float scale = std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
                                   glm::length(glm::vec3(d.model[2]))});
-    Item item{&d, &mesh, centre, mesh.radius * scale, glm::length(centre - eye)};
+    MeshItem item{&d, &mesh, centre, mesh.radius * scale, glm::length(centre - eye)};
     (d.overlay || d.material.tint.a < 0.999f ? blended : opaque).push_back(item);
   }
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  for (const Item& it : opaque)
+  for (const MeshItem& it : opaque)
     drawMesh(pc, *it.mesh, it.draw->model, it.draw->material, selectLights(pc.list.lights, it.centre, it.radius));
   if (blended.empty()) return;
   // See-through bodies and overlays after the solid ones, farthest first; a mesh's overlays
   // keep their slot order, and lie exactly on it (equal depth passes).
-  std::stable_sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+  std::stable_sort(blended.begin(), blended.end(), [](const MeshItem& a, const MeshItem& b) { return a.distance > b.distance; });
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glDepthMask(GL_FALSE);
-  for (const Item& it : blended)
+  for (const MeshItem& it : blended)
     drawMesh(pc, *it.mesh, it.draw->model, it.draw->material, selectLights(pc.list.lights, it.centre, it.radius));
   glDepthMask(GL_TRUE);
 }
