@@ -16,6 +16,9 @@
 #if defined(__SSE__) && !defined(FW_PARTICLES_SCALAR)
 #include <xmmintrin.h>
 #endif
+#if defined(__SSE2__) && !defined(FW_PARTICLES_SCALAR)
+#include <emmintrin.h>
+#endif
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(FW_PARTICLES_SCALAR) && defined(__x86_64__)
 #define FW_SIMD_F16C 1
 #include <immintrin.h>
@@ -67,6 +70,40 @@ inline unsigned greaterEqualBits(v4 a, v4 b) {
 #else
   const v4i m = (a >= b) & v4i{1, 2, 4, 8};
   return unsigned(m[0] | m[1] | m[2] | m[3]);
+#endif
+}
+
+// Double lanes, for sums the scalar code does in double precision: lanes 0, 1 (low) or 2, 3
+// (high) of a v4 widened exactly, and two such pairs rounded back into one v4.
+#define FW_SIMD_DOUBLES 1
+typedef double v2d __attribute__((vector_size(16)));
+typedef int64_t v2l __attribute__((vector_size(16)));
+typedef float v2f __attribute__((vector_size(8)));
+typedef int32_t v2i __attribute__((vector_size(8)));
+inline v2d splatd(double x) { return v2d{x, x}; }
+#if defined(__SSE2__)
+inline v2d lowDoubles(v4 v) { return v2d(_mm_cvtps_pd(__m128(v))); }
+inline v2d highDoubles(v4 v) { return v2d(_mm_cvtps_pd(_mm_movehl_ps(__m128(v), __m128(v)))); }
+inline v4 toFloats(v2d lo, v2d hi) { return v4(_mm_movelh_ps(_mm_cvtpd_ps(__m128d(lo)), _mm_cvtpd_ps(__m128d(hi)))); }
+// Two double-lane masks (all ones where true) as one four-lane mask.
+inline v4i joinMasks(v2l lo, v2l hi) { return v4i(_mm_shuffle_ps(__m128(lo), __m128(hi), _MM_SHUFFLE(2, 0, 2, 0))); }
+#else
+inline v2d lowDoubles(v4 v) { return __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), v2d); }
+inline v2d highDoubles(v4 v) { return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), v2d); }
+inline v4 toFloats(v2d lo, v2d hi) {
+  return __builtin_shufflevector(__builtin_convertvector(lo, v2f), __builtin_convertvector(hi, v2f), 0, 1, 2, 3);
+}
+inline v4i joinMasks(v2l lo, v2l hi) {
+  return __builtin_shufflevector(__builtin_convertvector(lo, v2i), __builtin_convertvector(hi, v2i), 0, 1, 2, 3);
+}
+#endif
+// Bit k set where lane k of a mask is true.
+inline unsigned maskBits(v4i m) {
+#if defined(__SSE__)
+  return unsigned(_mm_movemask_ps(__m128(m)));
+#else
+  const v4i b = m & v4i{1, 2, 4, 8};
+  return unsigned(b[0] | b[1] | b[2] | b[3]);
 #endif
 }
 

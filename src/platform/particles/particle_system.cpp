@@ -429,20 +429,8 @@ void ParticleSystem::runBirthSubEmitters(float dt, int firstNew, const glm::mat4
     const double d = std::max(1e-4, double(cm.duration));
     const bool looping = cm.looping;  // (held here: the stores below may alias the config for the compiler)
     const float duration = cm.duration;
-    for (int i = 0; i < n; ++i) {
-      float a1 = age[i] / (invUniform ? invLife : inv[i]);
-      float a0 = i >= firstNew ? 0.0f : std::max(0.0f, a1 - dt);
-      if (!(a1 > a0) || (!looping && a0 >= duration)) continue;
-      if (plainRate) {
-        if (rate <= 0.0f) continue;
-        const double end = looping ? double(a1) : std::min(double(a1), d);
-        if (end <= double(a0)) continue;
-        const double total = double(accum[i]) + double(rate) * (end - double(a0));
-        if (total < 1.0) {  // no birth: the whole part is 0
-          accum[i] = float(total);
-          continue;
-        }
-      }
+    // The births of parent i over its ages [a0, a1) in this step.
+    const auto emitFrom = [&](int i, float a0, float a1) {
       glm::vec3 pos(px[i], py[i], pz[i]), vel(vx[i], vy[i], vz[i]);
       // What the children inherit is worked out only for a parent that emits in this step.
       auto base = [&] {
@@ -458,7 +446,57 @@ void ParticleSystem::runBirthSubEmitters(float dt, int firstNew, const glm::mat4
         return frame.at(map.point(p));
       };
       spawnFromInstance(child, a0, a1, accum[i], where, base, step);
+    };
+    // One parent's step: its births along the path it moved, or only its remainder.
+    const auto parentStep = [&](int i) {
+      float a1 = age[i] / (invUniform ? invLife : inv[i]);
+      float a0 = i >= firstNew ? 0.0f : std::max(0.0f, a1 - dt);
+      if (!(a1 > a0) || (!looping && a0 >= duration)) return;
+      if (plainRate) {
+        if (rate <= 0.0f) return;
+        const double end = looping ? double(a1) : std::min(double(a1), d);
+        if (end <= double(a0)) return;
+        const double total = double(accum[i]) + double(rate) * (end - double(a0));
+        if (total < 1.0) {  // no birth: the whole part is 0
+          accum[i] = float(total);
+          return;
+        }
+      }
+      emitFrom(i, a0, a1);
+    };
+    int i = 0;
+#if FW_SIMD_DOUBLES
+    if (plainRate && rate > 0.0f) {
+      // Four parents at a time through parentStep's tests and sums, lane by lane the same
+      // operations in the same precision: the remainders of those with no birth are stored
+      // here, and the others emit in their order (their births are all the draws there are,
+      // and no parent's step reads another's remainder).
+      using namespace simd;
+      const v4 vdt = splat(dt), zero = splat(0.0f), vduration = splat(duration);
+      const v2d vd = splatd(d), vrate = splatd(double(rate)), one = splatd(1.0);
+      for (v4i index{0, 1, 2, 3}; i + 4 <= n; i += 4, index += 4) {
+        const v4 a1 = load(age + i) / (invUniform ? splat(invLife) : load(inv + i));
+        const v4 a0 = index >= firstNew ? zero : vmax(a1 - vdt, zero);
+        v4i skip = ~(a1 > a0);
+        if (!looping) skip |= a0 >= vduration;
+        const v2d a0lo = lowDoubles(a0), a0hi = highDoubles(a0);
+        v2d endLo = lowDoubles(a1), endHi = highDoubles(a1);
+        if (!looping) endLo = vd < endLo ? vd : endLo, endHi = vd < endHi ? vd : endHi;
+        skip |= joinMasks(endLo <= a0lo, endHi <= a0hi);
+        const v4 acc = load(accum + i);
+        const v2d totalLo = lowDoubles(acc) + vrate * (endLo - a0lo);
+        const v2d totalHi = highDoubles(acc) + vrate * (endHi - a0hi);
+        const v4i carry = ~skip & joinMasks(totalLo < one, totalHi < one);
+        const v4i births = ~skip & ~carry;
+        if (maskBits(carry) != 0) store(accum + i, carry ? toFloats(totalLo, totalHi) : acc);
+        for (unsigned b = maskBits(births); b != 0; b &= b - 1) {
+          const int k = std::countr_zero(b);
+          emitFrom(i + k, lane(a0, k), lane(a1, k));
+        }
+      }
     }
+#endif
+    for (; i < n; ++i) parentStep(i);
   }
 }
 

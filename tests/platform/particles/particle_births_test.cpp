@@ -157,6 +157,17 @@ TEST(ParticleBirths, TrailRunsMatchTheRecordedOnes) {
        },
        1.0f, 0x6ce27dcdb07abe87ull},
       {"under a budget", [](ParticleConfig&) {}, 0.4f, 0xc267af5a4e7e49c7ull},
+      {"parents not in fours", [](ParticleConfig& c) { c.emission.bursts = {burst(0.0f, 41), burst(0.5f, 23)}; }, 1.0f,
+       0xfcf7836903d8e23full},
+      {"parents of one lifetime, dying in the same step",
+       [](ParticleConfig& c) { c.main.startLifetime = MinMaxCurve::constant(0.9f); }, 1.0f, 0xfdb3272dff488da9ull},
+      {"fast trail that ends",
+       [](ParticleConfig& c) {
+         trailOf(c).main.looping = false;
+         trailOf(c).main.duration = 0.45f;
+         trailOf(c).emission.rateOverTime = MinMaxCurve::constant(130.0f);
+       },
+       1.0f, 0x2d891349f3b676d0ull},
   };
   for (const Case& k : cases) {
     ParticleConfig c = trailedBurst();
