@@ -211,23 +211,23 @@ async function main() {
       await app.tapNode(ui.singleBack);
     });
 
-    await step("show mode", async () => {
-      await app.tapNode(ui.showMode);
-      await app.tapNode(ui.showTile);
-      await clearOfTheEdges("show", ui.showBack);
-      await app.tapNode(ui.showBack);
-    });
-
-    await step("the constructor", async () => {
+    // The constructor's screen, and a battery built there and not saved (a built-in program, a
+    // name typed), which the restarts below must keep.
+    await step("the constructor, a battery left unsaved", async () => {
       await app.tapNode(ui.batteries);
       await app.tapNode(ui.build);
       await clearOfTheEdges("constructor", ui.constructorBack);
-      await app.tapNode(ui.constructorBack);
-      await app.tapNode(ui.mrtBack);
+      await app.tapNode(ui.presets);
+      await app.tapNode(ui.program2);
+      await app.tapNode(ui.presetName);
+      await page.keyboard.type("Halb fertig", { delay: 30 });
+      await app.settled(ui.presetNameText, "Halb fertig");
+      code = await copiedCode();
+      await leavePresets();
       await page.evaluate(() => Module.storageSettled());
     });
 
-    await step("the WebGL context lost on a phone without float colour targets", async () => {
+    await step("show mode, the WebGL context lost on a phone without float colour targets", async () => {
       // From the next load on, the browser has no float colour targets (as some phones).
       await page.evaluateOnNewDocument(() => {
         const hidden = new Set(["EXT_color_buffer_float", "EXT_color_buffer_half_float"]);
@@ -236,17 +236,10 @@ async function main() {
         proto.getSupportedExtensions = function () { return (supported.call(this) || []).filter((e) => !hidden.has(e)); };
         proto.getExtension = function (name) { return hidden.has(name) ? null : get.call(this, name); };
       });
-      // The user has built a battery and not saved it (a built-in program, a name typed), and
-      // is watching cakes in show mode.
-      await openPresets();
-      await app.tapNode(ui.program2);
-      await app.tapNode(ui.presetName);
-      await page.keyboard.type("Halb fertig", { delay: 30 });
-      await app.settled(ui.presetNameText, "Halb fertig");
-      code = await copiedCode();
-      await leavePresets();
+      // The user is watching two cakes in show mode when the phone takes the context.
       await app.tapNode(ui.showMode);
       await app.tapNode(ui.showTile);
+      await clearOfTheEdges("show", ui.showBack);
       await app.tapNode(ui.showTile);
       await page.evaluate(() => {
         window.fwLoseContext = Module.canvas.getContext("webgl2").getExtension("WEBGL_lose_context");
