@@ -33,6 +33,7 @@
 #include "shell/catalog_caption.h"
 #include "shell/catalog_pages.h"
 #include "shell/light_hint.h"
+#include "shell/show_hint.h"
 #include "shell/replay_offer.h"
 #include "shell/menu.h"
 #include "platform/ui/ui_panel_toggle.h"
@@ -93,6 +94,7 @@ void registerAllTypes(TypeRegistry& r) {
   r.add<CatalogPages>();
   r.add<CatalogCaption>();
   r.add<LightHint>();
+  r.add<ShowHint>();
   r.add<ReplayOffer>();
   r.add<UiRowLayout>();
   r.add<UiPanelToggle>();

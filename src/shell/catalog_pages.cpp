@@ -19,6 +19,7 @@ void CatalogPages::reflect(TypeBuilder<CatalogPages>& t) {
   t.field("Header", &CatalogPages::Header);
   t.field("Kinds", &CatalogPages::Kinds);
   t.field("Dots", &CatalogPages::Dots);
+  t.field("Hint", &CatalogPages::Hint);
 }
 
 int CatalogPages::kindOfPage(int page) const {
@@ -42,6 +43,7 @@ void CatalogPages::showPage(int page) {
   if (Node* dots = Dots.get())
     for (size_t i = 0; i < dots->childCount(); ++i)
       if (UiImage* dot = dots->child(i)->get<UiImage>()) dot->color.a = int(i) == page ? kDotLit : kDotDim;
+  if (Node* hint = Hint.get()) hint->setActive(Scroll && page < Scroll->pageCount() - 1);
 }
 
 void CatalogPages::update() {

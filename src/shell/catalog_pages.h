@@ -12,6 +12,7 @@ namespace fw {
 // first page: single items start at page 0, batteries further on, and a swipe goes through all.
 // The header names the kind of the page in view (`Kinds`, one per sub-menu), and `Dots` shows
 // one dot per page with the page in view lit; its first child is the dot that is repeated.
+// `Hint` (the line that asks for a swipe to see more) shows on every page but the last.
 class CatalogPages : public Component {
   FW_COMPONENT(CatalogPages)
  public:
@@ -22,6 +23,7 @@ class CatalogPages : public Component {
   Ref<UiText> Header;
   std::vector<std::string> Kinds;
   Ref<Node> Dots;
+  Ref<Node> Hint;
 
   // The sub-menu whose pages include `page`.
   int kindOfPage(int page) const;

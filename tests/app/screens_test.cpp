@@ -120,7 +120,7 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
       {"menu", "MainMenu/Title", "MainMenu/Single"},       {"menu", "MainMenu/Title", "MainMenu/Batteries"},
       {"menu", "MainMenu/Subtitle", "MainMenu/Single"},    {"menu", "MainMenu/Subtitle", "MainMenu/Batteries"},
       {"menu", "MainMenu/Exit", "MainMenu/Privacy"},       {"batteries", "Catalog/Header", "MrtMenu/Build"},
-      {"batteries", "Catalog/Pages/Hint", "MrtMenu/Build"}, {"single page 1", "Catalog/Header", "SingleMenu/Back"},
+      {"single page 1", "Catalog/Header", "SingleMenu/Back"},
       {"constructor", "Create/Magazine", "Main/Background"}, {"constructor", "Create/MagazineLabel", "Main/Background"},
       {"constructor", "Create/Magazine1", "Main/Background"}, {"constructor", "Create/Magazine2", "Main/Background"},
       {"constructor", "Create/AutoZoom", "Main/Background"}, {"constructor", "Create/HelpButton", "Main/Background"},
@@ -129,6 +129,8 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
       {"constructor", "Canvas/FPS", "Create/Main/Title"},  {"constructor", "Canvas/FPS", "Create/Main/Background"},
       {"charge", "Canvas/FPS", "Main/Zarad/Background"},   {"presets", "Canvas/FPS", "Main/Save/Background"},
       {"menu", "Canvas/FPS", "MainMenu/Title"},            {"batteries", "Canvas/FPS", "Catalog/Header"},
+      {"show mode", "ShowPanel/Hint", "ShowPanel/Back"},   {"show mode", "ShowPanel/Hint", "ShowPanel/Director"},
+      {"show mode", "ShowPanel/Hint", "ShowPanel/Zoom"},   {"show mode", "ShowPanel/Hint", "ShowPanel/Strip"},
   };
   for (const Apart& p : apart) {
     const nlohmann::json& layout = layouts.at(p.screen);
@@ -161,6 +163,13 @@ TEST_P(ScreensTest, EveryScreenFitsAndKeepsItsPartsApart) {
     ASSERT_TRUE(h) << screen;
     EXPECT_EQ((*h)["text"], header) << screen;
   }
+  // The line asking for a swipe to see more shows on every catalog page but the last (the
+  // batteries), where there is no more.
+  for (const auto& [screen, shown] : std::map<std::string, bool>{{"single page 1", true},
+                                                                  {"single page 4", true},
+                                                                  {"batteries by swipe", false},
+                                                                  {"batteries", false}})
+    EXPECT_EQ(element(layouts.at(screen), "Catalog/Pages/Hint") != nullptr, shown) << screen;
   // Catalog names and lines are shown whole, not cut to fit.
   for (const auto& [name, layout] : layouts)
     for (const auto& e : layout["elements"])

@@ -1,4 +1,7 @@
+#include <cmath>
+
 #include "shell_fixture.h"
+#include "shell/show_hint.h"
 
 namespace fw::test {
 namespace {
@@ -104,6 +107,35 @@ TEST_F(ShowTest, RemovingOneItemSweepsTheLeftoversOfAll) {
   game.steps(1);
   EXPECT_FALSE(leftover);
   EXPECT_TRUE(show->InstalledPyro[1]);
+}
+
+// The hint tells how to place and take away items while the field is empty and for a few real
+// seconds after an item first stands there, paused or not; once gone it stays away while items
+// stand, and an empty field brings it back.
+TEST_F(ShowTest, TheHintGoesAFewSecondsAfterTheFirstItemStands) {
+  Node& hint = game.world.createNode("Hint", showPanel);
+  ShowHint& h = showPanel->add<ShowHint>();
+  h.show = show;
+  h.hint = &hint;
+  auto shownAfter = [&](double seconds) {
+    game.steps(int(std::lround(seconds * 60.0)));
+    return hint.activeSelf();
+  };
+  EXPECT_TRUE(shownAfter(10.0)) << "an empty field";
+  show->InstallPyro(0);
+  EXPECT_TRUE(shownAfter(ShowHint::kStaySeconds - 0.2));
+  EXPECT_FALSE(shownAfter(0.4));
+  show->InstallPyro(1);
+  EXPECT_FALSE(shownAfter(1.0)) << "a second item";
+  show->DeletePyro(0);
+  show->DeletePyro(1);
+  EXPECT_TRUE(shownAfter(0.1)) << "the field emptied";
+  game.world.clock().setTimeScale(0.0);  // paused: the hint goes on real time
+  show->InstallPyro(2);
+  EXPECT_TRUE(shownAfter(ShowHint::kStaySeconds - 0.2));
+  EXPECT_FALSE(shownAfter(0.4));
+  show->EndShow();
+  EXPECT_TRUE(shownAfter(0.1)) << "the show ended";
 }
 
 }  // namespace

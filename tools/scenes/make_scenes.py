@@ -184,7 +184,8 @@ game_panel = {"name": "GamePanel", "active": False, "components": [
                 amin=(0.5, 0), label_size=44, color=(0.35, 0.22, 0.05, 0.92)), active=False),
 ]}
 
-show_panel = {"name": "ShowPanel", "active": False, "components": [safe()], "children": [
+show_panel = {"name": "ShowPanel", "active": False, "components": [
+    safe(), {"type": "ShowHint", "show": {"node": "Show"}, "hint": {"node": "Canvas/ShowPanel/Hint"}}], "children": [
     icon_button("Back", (0, 1), (110, -110), "icon_back",
                 [call("Menu", "Menu", "GoMenu", True), call("Show", "Show", "EndShow")], back=True),
     icon_button("Zoom", (1, 1), (-110, -110), "icon_zoom_in", [call("CameraRig", "CameraController", "ZoomButton")]),
@@ -246,7 +247,8 @@ main = {"scene": 1, "nodes": [
          "AutoZoomOn": "icon_autozoom_on", "AutoZoomOff": "icon_autozoom_off", "Ads": {"node": "Ads"}},
         {"type": "CatalogPages", "Catalog": {"node": "Canvas/MenuPanel/Catalog"},
          "Scroll": {"node": "Canvas/MenuPanel/Catalog/Pages"}, "Header": {"node": "Canvas/MenuPanel/Catalog/Header"},
-         "Dots": {"node": "Canvas/MenuPanel/Catalog/Dots"}, "Kinds": ["SINGLE ITEMS", "BATTERIES"],
+         "Dots": {"node": "Canvas/MenuPanel/Catalog/Dots"},
+         "Hint": {"node": "Canvas/MenuPanel/Catalog/Pages/Hint"}, "Kinds": ["SINGLE ITEMS", "BATTERIES"],
          "SubMenus": [{"node": "Canvas/MenuPanel/SingleMenu"}, {"node": "Canvas/MenuPanel/MrtMenu"}],
          "FirstPages": [0, pages_single]}]},
     {"name": "Show", "components": [{"type": "Show", "PlacedMark": {"template": "PlacedMark"},
