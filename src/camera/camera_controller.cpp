@@ -14,6 +14,10 @@ float ease(float t) {
   const float c = std::clamp(t, 0.0f, 1.0f);
   return 3.0f * c * c - 2.0f * c * c * c;
 }
+// The rig's pitch read back from its rotation, which gives it as 0 to 360 degrees: a view that
+// looks up (the show's sideways framing) has a negative pitch, which its clamp range and the far
+// view's way back expect.
+float signedPitch(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
 }  // namespace
 
 void CameraController::reflect(TypeBuilder<CameraController>& t) {
@@ -201,7 +205,7 @@ void CameraController::Far() {
   } else {
     FarCondtn = true;
     ZoomStart = cam->localPosition().z;
-    AngleStart = node().localEulerAngles().x;
+    AngleStart = signedPitch(node().localEulerAngles().x);
     showLupa(LupaP);
     ChangeV(true);
   }
@@ -382,7 +386,7 @@ void CameraController::Move(float yawStep, float pitchStep) {
       cam->setLocalEulerAngles({ClampSmooth(p, pitchStep, FarAngleClampMin, FarAngleClampMax), 0.0f, 0.0f});
     }
   } else {
-    const float p = ClampSmooth(node().eulerAngles().x, pitchStep, AngleClampMin, AngleClampMax);
+    const float p = ClampSmooth(signedPitch(node().eulerAngles().x), pitchStep, AngleClampMin, AngleClampMax);
     node().setRotation(eulerToQuat({p, yaw + yawStep, 0.0f}));
   }
 }

@@ -1,5 +1,8 @@
 #include "shell/menu.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ads/em_ads.h"
 #include "platform/core/app_control.h"
 #include "platform/scene/node.h"
@@ -124,18 +127,50 @@ void Menu::GoGame() {
   }
 }
 
+Menu::ShowView Menu::nearShowView(const fw::Camera* cam) {
+  // Upright, the show's width sets the distance: 105 units hold the nine cells' bursts across a
+  // 9:16 screen, seen level from 10 units up. A wider view comes in as far as it keeps that width
+  // in sight, down to 82 units, where the height of the bursts sets the limit; coming in, it
+  // looks up by up to 5 degrees, so the highest bursts still fit under the top edge while the
+  // cells stand just above the item strip instead of halfway up the ground.
+  constexpr float kEye = 10.0f, kUpright = 105.0f, kNearest = 82.0f, kTilt = -5.0f;
+  const float uprightTanHalfH = std::tan(glm::radians(60.0f) * 0.5f) * (9.0f / 16.0f);
+  const float tanHalfH = cam ? std::tan(glm::radians(cam->fieldOfView) * 0.5f) * cam->aspect() : uprightTanHalfH;
+  if (!(tanHalfH > uprightTanHalfH)) return {0.0f, kUpright, kEye};
+  const float distance = std::max(kNearest, kUpright * uprightTanHalfH / tanHalfH);
+  const float pitch = kTilt * (kUpright - distance) / (kUpright - kNearest);
+  // The camera swings round the pivot: the pivot rises as the view tilts up, so that the eye
+  // stays at its height.
+  return {pitch, distance, kEye - distance * std::sin(glm::radians(pitch))};
+}
+
 void Menu::GoShow() {
   setShown(MenuPanel, false);
   setShown(ShowPanel, true);
   if (CameraController* rig = Camera.get()) {
     rig->TargetLupa = 1;
-    // Near: level, and far enough back that the widest bursts of nine items at once fit the
-    // sky above the cells, seen from below their height; far: the whole sky over the field,
-    // the cells still apart.
-    rig->DefaultPos(0.0f, 0.0f, 60.0f, -105.0f, -55.0f, -130.0f, 10.0f, true, {0.0f, 15.0f, 110.0f}, 30.0f, 20.0f,
-                    352.0f, 315.0f);
+    frameShow();
     rig->Enabled = true;
   }
+}
+
+void Menu::frameShow() {
+  CameraController* rig = Camera.get();
+  if (!rig) return;
+  // Near: the nine cells' bursts in the sky above them, seen from below their height; far: the
+  // whole sky over the field, the cells still apart.
+  showView_ = nearShowView(rig->Cam.get());
+  rig->DefaultPos(showView_.pitch, showView_.pitch, 60.0f, -showView_.distance, -55.0f, -130.0f,
+                  showView_.pivotHeight, true, {0.0f, 15.0f, 110.0f}, 30.0f, 20.0f, 352.0f, 315.0f);
+}
+
+void Menu::update() {
+  // The screen turned (or the window changed shape) while the show is open: frame it anew for
+  // the new shape, once the camera is the user's again (not while it zooms or is directed).
+  const Node* panel = ShowPanel.get();
+  CameraController* rig = Camera.get();
+  if (!panel || !panel->activeSelf() || !rig || !rig->Enabled) return;
+  if (nearShowView(rig->Cam.get()) != showView_) frameShow();
 }
 
 void Menu::GoMenu(bool Show) {

@@ -56,14 +56,28 @@ class Menu : public Component {
   void ExitApp();
 
   void start() override;
+  void update() override;
+
+  // The show's near view for a camera: the rig's pitch (negative looks up), the camera's
+  // distance behind the pivot and the pivot's height.
+  struct ShowView {
+    float pitch = 0.0f;
+    float distance = 0.0f;
+    float pivotHeight = 0.0f;
+    bool operator==(const ShowView&) const = default;
+  };
+  static ShowView nearShowView(const fw::Camera* cam);
 
  private:
   void GoGame();
+  void frameShow();
   void setShown(const Ref<Node>& panel, bool shown);
   void showAutoZoomSetting();
 
   // Whether the item in play wanted to zoom out when it was placed, before the user's setting.
   bool pyroWantsZoom_ = false;
+  // The show view last framed, to frame again when the screen turns while the show is open.
+  ShowView showView_;
   static void setLabel(Node& button, const char* child, const std::string& text);
 };
 

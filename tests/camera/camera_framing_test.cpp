@@ -126,6 +126,54 @@ TEST_F(CameraFraming, FarViewRemembersBothViews) {
   EXPECT_NEAR(camNode().localEulerAngles().x, 340.0f, 1e-2f);
 }
 
+// A near view that starts looking up (a negative pitch, which the rig's rotation reads back as
+// 355): a drag down and up orbits from there within its limits, and the way to the far view and
+// back passes through level, not once round the other way.
+TEST_F(CameraFraming, AViewThatLooksUpOrbitsAndGoesFarAndBackFromThere) {
+  game.steps(1);
+  rig->DefaultPos(-5, -5, 60, -82, -55, -130, 17.0f, true, {0, 15, 110}, 30, 20, 352, 315);
+  rig->Enabled = true;
+  auto signedPitch = [&] {
+    const float p = rigPitch();
+    return p > 180.0f ? p - 360.0f : p;
+  };
+  EXPECT_NEAR(signedPitch(), -5.0f, 1e-3f);
+  // A short drag down the screen tilts the view down a few degrees; the same drag back up
+  // tilts it up again, not past its limit.
+  float tilted = 0.0f;
+  for (float dy : {60.0f, -60.0f}) {
+    game.touch().setTouches({{0, TouchPhase::Began, {540, 900}, {0, 0}}});
+    game.steps(1);
+    game.touch().setTouches({{0, TouchPhase::Moved, {540, 900 + dy}, {0, dy}}});
+    game.steps(1);
+    game.touch().setTouches({{0, TouchPhase::Ended, {540, 900 + dy}, {0, 0}}});
+    game.steps(1);
+    game.touch().setTouches({});
+    game.steps(120);
+    if (dy > 0) {
+      tilted = signedPitch();
+      EXPECT_GT(tilted, -4.0f) << "a drag down from -5";
+      EXPECT_LT(tilted, 20.0f) << "a drag down from -5, not a jump to the top limit";
+    } else {
+      EXPECT_LT(signedPitch(), tilted - 1.0f) << "a drag back up";
+      EXPECT_GE(signedPitch(), -5.0f - 1e-3f) << "a drag back up";
+    }
+  }
+  rig->node().setEulerAngles({-5, 0, 0});
+  for (int trip = 0; trip < 2; ++trip) {
+    rig->ZoomButton();
+    for (int i = 0; i < 30; ++i) {
+      game.steps(1);
+      EXPECT_GE(signedPitch(), -5.0f - 1e-2f) << "frame " << i << " of trip " << trip;
+      EXPECT_LE(signedPitch(), 1e-2f) << "frame " << i << " of trip " << trip;
+    }
+  }
+  EXPECT_FALSE(rig->FarCondtn);
+  EXPECT_NEAR(signedPitch(), -5.0f, 1e-2f);
+  EXPECT_NEAR(rig->node().position().y, 17.0f, 1e-4f);
+  EXPECT_NEAR(camZ(), -82.0f, 1e-3f);
+}
+
 TEST_F(CameraFraming, DefaultPosDuringATransitionStopsItAndLeavesEnabledToTheCaller) {
   game.steps(1);
   nearFraming();

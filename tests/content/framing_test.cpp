@@ -10,6 +10,7 @@
 #include "platform/graphics/camera.h"
 #include "platform/graphics/camera_trace.h"
 #include "platform/render/draw_list.h"
+#include "platform/ui/ui_layout.h"
 #include "camera/director_camera.h"
 #include "constructor/create.h"
 #include "shell/menu.h"
@@ -125,6 +126,7 @@ struct ParticleWatch {
   Worst air;  // a spark in the air off the frame, on any side
   int mostSparks = 0;  // in the air at one look: a run with bursts must have seen some
   long sparksSeen = 0, sparksOff = 0;  // over every look
+  std::vector<float> sparkXs;          // every tenth spark in the air, 0 to 1 across the screen
   DrawList list;
 
   void look(World& world) {
@@ -149,6 +151,7 @@ struct ParticleWatch {
         if (batch.blend != BlendMode::Additive || p.position.y < kAerial) continue;
         ++sparks;
         const glm::vec3 c = camera->worldToScreen(p.position);
+        if (sparks % 10 == 0 && c.z > 0.0f) sparkXs.push_back(c.x / w);
         if (c.z <= 0.0f || c.x < 0.0f || c.x > w || c.y < 0.0f || c.y > h) {
           ++sparksOut;
           sparkSpot = {c.x / w, 1.0f - c.y / h};
@@ -159,6 +162,14 @@ struct ParticleWatch {
     sparksOff += sparksOut;
     top.note(out, all, world.clock().time(), spot);
     air.note(sparksOut, sparks, world.clock().time(), sparkSpot);
+  }
+
+  // How much of the screen's width the sparks in the air took over the run: from the 5th to the
+  // 95th hundredth of them, left to right.
+  float sparkSpan() {
+    if (sparkXs.size() < 100) return 0.0f;
+    std::sort(sparkXs.begin(), sparkXs.end());
+    return sparkXs[sparkXs.size() * 95 / 100] - sparkXs[sparkXs.size() * 5 / 100];
   }
 
   void expectInFrame() const {
@@ -374,7 +385,9 @@ TEST(DemoFraming, EveryBurstOfTheNightShowFitsTheFrame) {
 }
 
 // Show mode with all nine cells filled (cakes, the constructed battery, rockets, a rack, a
-// candle, the spinner, the flash, the ground flyer), in the near view and in the far view.
+// candle, the spinner, the flash, the ground flyer), in the near view and in the far view. The
+// near view stands every cell above the item strip and clear of the hint, and its bursts spread
+// over a fair part of the width, held sideways too.
 TEST(ShowFraming, BothViewsShowEveryCellAndItsBursts) {
   const char* nine[] = {"CakeFinale", "CreateMrt", "RocketCrackle", "RocketRack", "CandleBig",
                         "Spinner",    "FlashPowder", "Bug",         "CakeThunder"};
@@ -401,6 +414,29 @@ TEST(ShowFraming, BothViewsShowEveryCellAndItsBursts) {
         show->InstallPyro(index);
       }
       for (const glm::vec2& xz : show->PyroPos) cells.push_back({xz.x, 0.0f, xz.y});
+      if (!far) {
+        const Camera* camera = activeCamera(scene.cw.world);
+        ASSERT_NE(camera, nullptr);
+        const glm::vec2 size(float(shape.width), float(shape.height));
+        int overlays = 0;
+        for (const UiElement& e : layoutUi(scene.cw.world, size)) {
+          const std::string name = e.node->name();
+          if (e.node->parent() == nullptr || e.node->parent()->name() != "ShowPanel") continue;
+          if (name != "Strip" && name != "Hint") continue;
+          ++overlays;
+          for (const glm::vec3& cell : cells) {
+            // The item standing there, from its foot to a head a unit up.
+            for (const glm::vec3& part : {cell, cell + glm::vec3(0, 1, 0)}) {
+              const glm::vec3 s = camera->worldToScreen(part);
+              EXPECT_FALSE(s.x >= e.screenMin.x && s.x <= e.screenMax.x && s.y >= e.screenMin.y - 4.0f &&
+                           s.y <= e.screenMax.y)
+                  << "the cell at (" << cell.x << ", " << cell.z << ") stands under the " << name << " at " << s.y
+                  << " px (" << e.screenMin.y << " to " << e.screenMax.y << ")";
+            }
+          }
+        }
+        EXPECT_EQ(overlays, 2) << "the strip and the hint on the show screen";
+      }
       auto watch = std::make_shared<ParticleWatch>();
       scene.cw.world.addSystem([watch](World& w) { watch->look(w); });
       scene.cw.runSeconds(22);
@@ -408,6 +444,11 @@ TEST(ShowFraming, BothViewsShowEveryCellAndItsBursts) {
                              kShowBurstRadius);
       watch->expectInFrame();
       EXPECT_GT(watch->mostSparks, 100);
+      if (!far) {
+        // Upright the width sets the distance; sideways the height of the bursts does.
+        const float least = shape.width > shape.height ? 0.18f : 0.47f;
+        EXPECT_GE(watch->sparkSpan(), least) << "share of the width the bursts spread over";
+      }
     }
 }
 

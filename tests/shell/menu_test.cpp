@@ -146,6 +146,47 @@ TEST_F(MenuTest, ShowFramingIsFixed) {
   EXPECT_FLOAT_EQ(rig->FarAngleStart, 352.0f);
 }
 
+// Upright, the show is seen level from 105 units; a wider screen comes in until the bursts'
+// height sets the limit and looks up a little, the eye always 10 units above the ground. Turning
+// the screen while the show is open frames it for the new shape, once a zoom under way is done.
+TEST_F(MenuTest, ShowFramingFollowsTheScreenShape) {
+  struct Case {
+    int width, height;
+    float distance, pitch;
+  };
+  const Case cases[] = {{1080, 1920, 105.0f, 0.0f}, {1000, 1600, 94.5f, -2.28f}, {1920, 1080, 82.0f, -5.0f},
+                        {1080, 1080, 82.0f, -5.0f}};
+  Screen& screen = *game.world.service<Screen>();
+  game.steps(1);
+  auto expectFramedFor = [&](const Case& c) {
+    EXPECT_NEAR(-rig->ZoomStart, c.distance, 0.1f);
+    EXPECT_NEAR(rig->AngleStart, c.pitch, 0.1f);
+    EXPECT_NEAR(rig->AngleClampMin, c.pitch, 0.1f);
+    EXPECT_NEAR(rig->MainCamera->position().y, 10.0f, 1e-3f) << "eye height";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    screen = {c.width, c.height};
+    menu->GoShow();
+    expectFramedFor(c);
+    menu->GoMenu(true);
+  }
+  screen = {1080, 1920};
+  menu->GoShow();
+  game.steps(1);
+  screen = {1920, 1080};
+  game.steps(1);
+  expectFramedFor(cases[2]);
+  rig->ZoomButton();  // to the far view: the turn back waits for it
+  game.steps(2);
+  screen = {1080, 1920};
+  game.steps(1);
+  EXPECT_TRUE(rig->FarMove);
+  game.steps(60);
+  expectFramedFor(cases[0]);
+  EXPECT_FALSE(rig->FarCondtn);
+}
+
 TEST_F(MenuTest, SubMenus) {
   struct Case {
     int i;

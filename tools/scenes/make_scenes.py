@@ -197,8 +197,9 @@ show_panel = {"name": "ShowPanel", "active": False, "components": [
         {"name": "Content", "components": [rect((0, 0.5), None, (0, 0), (230 * len(SHOW) + 30, 220), (0, 0.5)),
                                            {"type": "UiGroup"}, {"type": "UiRowLayout", "spacing": 30, "padding": 30}]},
     ]},
+    # Held sideways the cells stand just above the strip, so the hint goes up between the buttons.
     label("Hint", (0.5, 0), (0, 330), (1000, 60), "tap an item to place it; tap it again to take it away", 36,
-          (1, 0.95, 0.8, 0.8), overflow=1),
+          (1, 0.95, 0.8, 0.8), overflow=1, wide=((0.5, 1), None, (0, -110), (1000, 60))),
 ]}
 
 constructor_panel = {"name": "ConstructorPanel", "active": False,
