@@ -76,6 +76,7 @@ void CameraController::reflect(TypeBuilder<CameraController>& t) {
   t.field("LupaImage", &CameraController::LupaImage);
   t.field("LupaM", &CameraController::LupaM);
   t.field("LupaP", &CameraController::LupaP);
+  t.field("SidewaysZoom", &CameraController::SidewaysZoom);
   t.method("ZoomButton", &CameraController::ZoomButton);
   t.method("AutoZoom", &CameraController::AutoZoom);
 }
@@ -102,6 +103,7 @@ void CameraController::start() {
 }
 
 void CameraController::update() {
+  if (Enabled) followScreenShape();
   if (Enabled) touchSection();
   inertiaSection();
   zoomTransition();
@@ -147,6 +149,28 @@ void CameraController::DefaultPos(float StartAngle, float AngleMin, float AngleM
     ZoomCenterPos = ZoomStart + (ZoomClampMax - ZoomStart) * 0.5f;
   }
   ChangeV(false);
+  presetFarthest_ = ZoomClampMax;
+  zoomShare_ = 1.0f;
+  followScreenShape();
+}
+
+void CameraController::followScreenShape() {
+  const float share = Cam && Cam->aspect() > 1.0f ? SidewaysZoom : 1.0f;
+  if (share == zoomShare_ || !(share > 0.0f) || !std::isfinite(share)) return;
+  const float f = share / zoomShare_;
+  zoomShare_ = share;
+  // The nearest offset and the start stay: the item seen close before it is lit looks the same.
+  ZoomClampMax = std::min(presetFarthest_ * share, ZoomClampMin);
+  if (!CamFarMode) ZoomCenterPos = ZoomStart + (ZoomClampMax - ZoomStart) * 0.5f;
+  ChangeV(FarCondtn);
+  // In the far view the near offsets wait for the way back.
+  if (FarCondtn) return;
+  if (Node* cam = MainCamera.get() ? MainCamera.get() : node().child(0)) {
+    // Zoomed out it stays zoomed out, at the new farthest offset; nearer, inside the new range.
+    const glm::vec3 p = cam->localPosition();
+    const float z = std::clamp(ZoomCondtn ? p.z * f : p.z, ZoomClampMax, ZoomClampMin);
+    cam->setLocalPosition({p.x, p.y, z});
+  }
 }
 
 void CameraController::ChangeV(bool far) {

@@ -71,6 +71,9 @@ class CameraController : public Component {
   std::vector<Ref<UiImage>> LupaImage;
   PicturePtr LupaM;
   PicturePtr LupaP;
+  // While the screen is wider than tall the near view's farthest offset (where the zoom goes
+  // out to) is this share of the preset's; set before DefaultPos, followed when the screen turns.
+  float SidewaysZoom = 1.0f;
 
   // Applies a framing preset. Leaves Enabled as it is; the caller sets it.
   void DefaultPos(float StartAngle, float AngleMin, float AngleMax, float ZoomStartPos, float ZoomMin, float ZoomMax,
@@ -107,6 +110,9 @@ class CameraController : public Component {
   void farTransition();
   void showLupa(const PicturePtr& picture);
   glm::vec2 toViewport(const glm::vec2& px) const;
+  void followScreenShape();
+  float presetFarthest_ = 0.0f;  // the preset's farthest near offset
+  float zoomShare_ = 1.0f;       // the share of it now in force
 };
 
 }  // namespace fw

@@ -108,6 +108,7 @@ void Menu::CreatePyro(int i) {
   CameraController* rig = Camera.get();
   if (rig) {
     rig->TargetLupa = 0;
+    rig->SidewaysZoom = item->SidewaysZoom;
     rig->DefaultPos(item->StartAngle, 10.0f, 75.0f, item->_startDistance, item->_minDistance, item->_maxDistance,
                     item->_height, item->CamFarMode, item->ViewPos, item->ZoomMin, item->ZoomMax,
                     item->FarStartAngle, item->FarAngleClampMin);
@@ -160,6 +161,7 @@ void Menu::frameShow() {
   // Near: the nine cells' bursts in the sky above them, seen from below their height; far: the
   // whole sky over the field, the cells still apart.
   showView_ = nearShowView(rig->Cam.get());
+  rig->SidewaysZoom = 1.0f;  // the show's own view follows the shape
   rig->DefaultPos(showView_.pitch, showView_.pitch, 60.0f, -showView_.distance, -55.0f, -130.0f,
                   showView_.pivotHeight, true, {0.0f, 15.0f, 110.0f}, 30.0f, 20.0f, 352.0f, 315.0f);
 }

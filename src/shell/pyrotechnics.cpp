@@ -20,6 +20,7 @@ void Pyrotechnics::reflect(TypeBuilder<Pyrotechnics>& t) {
   t.field("ZoomMax", &Pyrotechnics::ZoomMax);
   t.field("FarStartAngle", &Pyrotechnics::FarStartAngle);
   t.field("FarAngleClampMin", &Pyrotechnics::FarAngleClampMin);
+  t.field("SidewaysZoom", &Pyrotechnics::SidewaysZoom);
   t.field("AutoZoom", &Pyrotechnics::AutoZoom);
   t.field("activ", &Pyrotechnics::activ);
   t.field("ShowMode", &Pyrotechnics::ShowMode);

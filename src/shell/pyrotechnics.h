@@ -27,6 +27,10 @@ class Pyrotechnics : public Component, public PointerClickHandler {
   float ZoomMax = 10.0f;
   float FarStartAngle = 0.0f;
   float FarAngleClampMin = 315.0f;
+  // Held sideways (the screen wider than tall) the near view's farthest offset, where its zoom
+  // goes out to, is this share of `_maxDistance`: an effect that spreads along the ground,
+  // framed to fit an upright screen's width, has room to stay nearer on a wide one.
+  float SidewaysZoom = 1.0f;
   bool AutoZoom = false;
   bool activ = false;
   bool ShowMode = false;

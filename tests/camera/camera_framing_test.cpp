@@ -174,6 +174,41 @@ TEST_F(CameraFraming, AViewThatLooksUpOrbitsAndGoesFarAndBackFromThere) {
   EXPECT_NEAR(camZ(), -82.0f, 1e-3f);
 }
 
+// An item framed to fit an upright screen's width may stay nearer held sideways: its farthest
+// offset, where the zoom goes out to, shrinks to its share while the screen is wider than tall
+// and grows back when it turns upright again, zoomed out or not; its start and nearest stay.
+TEST_F(CameraFraming, SidewaysTheZoomGoesOutToItsShareOfTheFarthestOffset) {
+  Screen& screen = *game.world.service<Screen>();
+  game.steps(1);
+  rig->SidewaysZoom = 0.5f;
+  nearFraming();
+  rig->Enabled = true;
+  EXPECT_FLOAT_EQ(rig->ZClampMax, -30.0f) << "upright";
+  rig->ZoomButton();
+  game.steps(30);
+  EXPECT_NEAR(camZ(), -30.0f, 1e-4f);
+  screen = {1920, 1080};
+  game.steps(1);
+  EXPECT_FLOAT_EQ(rig->ZClampMax, -15.0f);
+  EXPECT_FLOAT_EQ(rig->ZClampMin, -5.0f);
+  EXPECT_NEAR(camZ(), -15.0f, 1e-4f) << "still zoomed out";
+  rig->ZoomButton();
+  game.steps(30);
+  EXPECT_NEAR(camZ(), -15.0f, 1e-4f) << "back at the start";
+  rig->ZoomButton();
+  game.steps(30);
+  EXPECT_NEAR(camZ(), -15.0f, 1e-4f) << "zoomed out held sideways";
+  screen = {1080, 1920};
+  game.steps(1);
+  EXPECT_FLOAT_EQ(rig->ZClampMax, -30.0f);
+  EXPECT_NEAR(camZ(), -30.0f, 1e-4f) << "turned upright, zoomed out";
+  // Framed while held sideways, it starts with the sideways limit.
+  screen = {1920, 1080};
+  nearFraming();
+  EXPECT_FLOAT_EQ(rig->ZClampMax, -15.0f);
+  EXPECT_FLOAT_EQ(camZ(), -15.0f) << "the start, nearer than the limit either way";
+}
+
 TEST_F(CameraFraming, DefaultPosDuringATransitionStopsItAndLeavesEnabledToTheCaller) {
   game.steps(1);
   nearFraming();

@@ -260,17 +260,19 @@ TEST(ItemFraming, SpinningFirecrackerBangsInsideTheFrameWhereverItDrifts) {
 // smoke pot's plume are small effects, so the camera's own zoom must not leave them as specks: on
 // every shape, once the camera has zoomed out, at its fullest the effect spans a fair part of the
 // screen's shorter side (the middle 80% of its pieces, across or up,
-// whichever is more), and pieces of paper are then drawn some pixels tall.
+// whichever is more), and pieces of paper are then drawn some pixels tall. The spinner, which
+// spreads along the ground, stays nearer on a wide screen and fills more of its height.
 TEST(ItemFraming, SmallEffectsFillAFairPartOfTheScreenAfterTheZoom) {
   struct Case {
     const char* item;
     const char* emitter;  // node name of the effect's emitter
     float span;           // least share of the shorter side
     float pixels;         // least median piece height (sparks are drawn a few pixels wide anyway)
+    float sideways = 0.0f;  // least share of the shorter side held sideways, when more
   };
   const Case cases[] = {
       {"Confetti", "Salvo", 0.25f, 4.5f},   {"Flyer", "FlyerBurst", 0.13f, 0.0f}, {"CandleBig", "Fountain", 0.04f, 0.0f},
-      {"Spinner", "Fire1", 0.2f, 0.0f},    {"SmokePot", "Smoke", 0.3f, 0.0f}};
+      {"Spinner", "Fire1", 0.2f, 0.0f, 0.42f}, {"SmokePot", "Smoke", 0.3f, 0.0f}};
   for (const Case& c : cases)
     for (const Shape& shape : kShapes) {
       SCOPED_TRACE(testing::Message() << c.item << ", " << shape.name);
@@ -316,7 +318,8 @@ TEST(ItemFraming, SmallEffectsFillAFairPartOfTheScreenAfterTheZoom) {
         std::nth_element(tall.begin(), tall.begin() + tall.size() / 2, tall.end());
         piecesThen = tall[tall.size() / 2];
       }
-      EXPECT_GE(widest, c.span) << "share of the shorter side";
+      const float least = shape.width > shape.height ? std::max(c.span, c.sideways) : c.span;
+      EXPECT_GE(widest, least) << "share of the shorter side";
       EXPECT_GE(piecesThen, c.pixels) << "median piece height in pixels";
     }
 }

@@ -87,7 +87,7 @@ TEST(Determinism, SeededRunHashesToTheRecordedValue) {
   EXPECT_EQ(h, runShow(20261223));
   EXPECT_NE(h, runShow(20261224));
   // Recorded from a reference run; any change in timing, order or arithmetic shows here.
-  constexpr uint64_t kRecorded = 0xac00746fa10b5c29ull;
+  constexpr uint64_t kRecorded = 0x3fa1e89f94e3a9c9ull;
   EXPECT_EQ(h, kRecorded) << "hash 0x" << std::hex << h;
 }
 
