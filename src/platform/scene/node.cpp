@@ -9,17 +9,29 @@
 
 namespace fw {
 
-Node::Node(World* world, std::string name) : world_(world), name_(std::move(name)) {}
+Node::Node(World* world, std::string name)
+    : world_(world), name_(std::move(name)), activeEpoch_(&world->activeEpoch_) {}
 
 Node::~Node() {
   components_.clear();
   children_.clear();
 }
 
-bool Node::activeInHierarchy() const {
-  for (const Node* n = this; n && n->parent_; n = n->parent_)
-    if (!n->active_) return false;
-  return true;
+bool Node::findActive() const {
+  if (!parent_) return true;  // a world's hidden root
+  const bool active = active_ && parent_->activeInHierarchy();
+  if (!template_) activeKept_ = active, activeAt_ = *activeEpoch_;
+  return active;
+}
+
+void Node::setActive(bool a) {
+  if (a == active_) return;
+  active_ = a;
+  hierarchyChanged();
+}
+
+void Node::hierarchyChanged() {
+  if (!template_) ++world_->activeEpoch_;
 }
 
 Node* Node::parent() const { return (parent_ && parent_->parent_) ? parent_ : nullptr; }
@@ -63,6 +75,7 @@ void Node::setParent(Node* p, bool keepWorldPose) {
   parent_ = newParent;
   newParent->children_.push_back(std::move(self));
   poseChanged();
+  hierarchyChanged();
   if (keepWorldPose) {
     setPosition(wp);
     setRotation(wr);

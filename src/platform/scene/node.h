@@ -30,8 +30,10 @@ class Node : public Object {
   const std::string& tag() const { return tag_; }
   void setTag(std::string t) { tag_ = std::move(t); }
   bool activeSelf() const { return active_; }
-  void setActive(bool a) { active_ = a; }
-  bool activeInHierarchy() const;
+  void setActive(bool a);
+  // Active itself and every ancestor. Kept until a live node's active flag or parent changes.
+  // (A template node never reads the epoch: other threads may fill the template store.)
+  bool activeInHierarchy() const { return activeAt_ != 0 && activeAt_ == *activeEpoch_ ? activeKept_ : findActive(); }
   // Template nodes are stored data: never stepped, only cloned.
   bool isTemplate() const { return template_; }
   // A node that owns the clones it makes: one with a component of a type registered with
@@ -136,7 +138,14 @@ class Node : public Object {
   mutable const Node* madeUnder_ = nullptr;
   uint64_t poseVersion_ = 1;               // moves with every change of this node's pose or parent
   mutable uint64_t madeAtPose_ = 0;
+  // activeInHierarchy() as found at the world's activity epoch activeAt_ (0: never; always for
+  // template nodes and the hidden roots, which keep none).
+  const uint64_t* activeEpoch_;
+  mutable uint64_t activeAt_ = 0;
+  mutable bool activeKept_ = false;
+  bool findActive() const;
   void poseChanged();
+  void hierarchyChanged();
   // Brings the cache up to date (parents first) and returns it.
   const glm::mat4& cachedWorld() const;
 };

@@ -129,6 +129,9 @@ class World {
   // count of matrices made, which gives each a unique stamp.
   uint64_t poseEpoch_ = 1;
   uint64_t worldStamps_ = 0;
+  // For Node's activeInHierarchy cache: moves with every change to a live node's active flag
+  // or parent.
+  uint64_t activeEpoch_ = 1;
   struct LiveEntry {
     Component* c;
     std::shared_ptr<bool> alive;

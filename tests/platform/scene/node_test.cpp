@@ -96,6 +96,45 @@ TEST_F(NodeTest, KeptWorldMatricesFollowEveryPoseChange) {
   }
 }
 
+TEST_F(NodeTest, KeptActivityFollowsEveryChange) {
+  // Each step changes an active flag or a parent somewhere after every node's activity was
+  // read; the kept answer must equal one worked out afresh from the flags up the chain.
+  Node& other = world.createNode("Other");
+  Node& stored = world.createTemplateNode("Stored");
+  Node& storedChild = world.createTemplateNode("Child", &stored);
+  stored.setActive(false);
+  Node* copy = nullptr;
+  auto fresh = [](const Node& n) {
+    for (const Node* p = &n; p; p = p->parent())
+      if (!p->activeSelf()) return false;
+    return true;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"middle off", [&] { fuse.setActive(false); }},
+      {"middle off again", [&] { fuse.setActive(false); }},
+      {"root off", [&] { root.setActive(false); }},
+      {"middle on under a root that is off", [&] { fuse.setActive(true); }},
+      {"root on", [&] { root.setActive(true); }},
+      {"another node off", [&] { other.setActive(false); }},
+      {"middle moved under it", [&] { fuse.setParent(&other, false); }},
+      {"leaf moved to the top", [&] { mesh.setParent(nullptr); }},
+      {"leaf moved under the middle", [&] { mesh.setParent(&fuse); }},
+      {"that node on", [&] { other.setActive(true); }},
+      {"a stored node that is off copied under the leaf", [&] { copy = &world.instantiateUnder(stored, &mesh); }},
+      {"the copy on", [&] { copy->setActive(true); }},
+      {"the stored node on", [&] { stored.setActive(true); }},
+  };
+  for (const auto& [what, change] : changes) {
+    std::vector<const Node*> nodes = {&root, &fuse, &mesh, &other, &stored, &storedChild};
+    if (copy) nodes.push_back(copy), nodes.push_back(copy->child(0));
+    for (const Node* n : nodes) (void)n->activeInHierarchy();
+    change();
+    if (copy) nodes = {&root, &fuse, &mesh, &other, &stored, &storedChild, copy, copy->child(0)};
+    for (const Node* n : nodes) EXPECT_EQ(n->activeInHierarchy(), fresh(*n)) << what << ", " << n->name();
+  }
+}
+
 TEST_F(NodeTest, ReparentingKeepsWorldOrLocalPose) {
   fuse.setLocalPosition({1, 2, 3});
   root.setPosition({10, 0, 0});
