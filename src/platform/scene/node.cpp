@@ -10,7 +10,7 @@
 namespace fw {
 
 Node::Node(World* world, std::string name)
-    : world_(world), name_(std::move(name)), activeEpoch_(&world->activeEpoch_) {}
+    : world_(world), name_(std::move(name)), epochs_(&world->nodeEpochs_) {}
 
 Node::~Node() {
   components_.clear();
@@ -20,7 +20,7 @@ Node::~Node() {
 bool Node::findActive() const {
   if (!parent_) return true;  // a world's hidden root
   const bool active = active_ && parent_->activeInHierarchy();
-  if (!template_) activeKept_ = active, activeAt_ = *activeEpoch_;
+  if (!template_) activeKept_ = active, activeAt_ = epochs_->active;
   return active;
 }
 
@@ -31,7 +31,7 @@ void Node::setActive(bool a) {
 }
 
 void Node::hierarchyChanged() {
-  if (!template_) ++world_->activeEpoch_;
+  if (!template_) ++world_->nodeEpochs_.active;
 }
 
 Node* Node::parent() const { return (parent_ && parent_->parent_) ? parent_ : nullptr; }
@@ -97,29 +97,47 @@ bool Node::isDescendantOf(const Node* a) const {
 glm::vec3 Node::localEulerAngles() const { return quatToEuler(localRot_); }
 void Node::setLocalEulerAngles(const glm::vec3& e) { setLocalRotation(eulerToQuat(e)); }
 
-glm::mat4 Node::localMatrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPos_);
-  m *= glm::mat4_cast(localRot_);
-  return glm::scale(m, localScale_);
+namespace {
+
+// a·b with glm's sums in glm's order (column j of the result is ((a0·b0j + a1·b1j) + a2·b2j) +
+// a3·b3j), in registers: glm's own operator goes through memory.
+glm::mat4 product(const glm::mat4& a, const glm::mat4& b) {
+  glm::mat4 r;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i) r[j][i] = a[0][i] * b[j][0] + a[1][i] * b[j][1] + a[2][i] * b[j][2] + a[3][i] * b[j][3];
+  return r;
 }
 
-glm::mat4 Node::worldMatrix() const {
+}  // namespace
+
+glm::mat4 Node::localMatrix() const {
+  // glm::scale(glm::translate(I, p) * glm::mat4_cast(q), s), every sum and product as glm
+  // makes it.
+  glm::mat4 t(1.0f);
+  for (int i = 0; i < 4; ++i) t[3][i] = t[0][i] * localPos_.x + t[1][i] * localPos_.y + t[2][i] * localPos_.z + t[3][i];
+  glm::mat4 m = product(t, glm::mat4(glm::mat3_cast(localRot_)));
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 4; ++i) m[j][i] *= localScale_[j];
+  return m;
+}
+
+glm::mat4 Node::findWorld() const {
   if (template_) {
     const Node* p = parent();
-    return p ? p->worldMatrix() * localMatrix() : localMatrix();
+    return p ? product(p->worldMatrix(), localMatrix()) : localMatrix();
   }
   return cachedWorld();
 }
 
 const glm::mat4& Node::cachedWorld() const {
-  const uint64_t epoch = world_->poseEpoch_;
+  const uint64_t epoch = epochs_->pose;
   if (worldStamp_ != 0 && checkedEpoch_ == epoch) return worldCache_;
   const Node* p = parent();
   const glm::mat4* parentWorld = p ? &p->cachedWorld() : nullptr;
   const uint64_t parentStamp = p ? p->worldStamp_ : 0;
   if (worldStamp_ == 0 || madeAtPose_ != poseVersion_ || madeUnder_ != p || madeFromParent_ != parentStamp) {
-    worldCache_ = parentWorld ? *parentWorld * localMatrix() : localMatrix();
-    worldStamp_ = ++world_->worldStamps_;
+    worldCache_ = parentWorld ? product(*parentWorld, localMatrix()) : localMatrix();
+    worldStamp_ = ++world_->nodeEpochs_.worldStamps;
     madeAtPose_ = poseVersion_;
     madeUnder_ = p;
     madeFromParent_ = parentStamp;
@@ -130,7 +148,7 @@ const glm::mat4& Node::cachedWorld() const {
 
 void Node::poseChanged() {
   ++poseVersion_;
-  if (!template_) ++world_->poseEpoch_;
+  if (!template_) ++world_->nodeEpochs_.pose;
 }
 
 void Node::setLocalPosition(const glm::vec3& p) {

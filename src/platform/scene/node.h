@@ -15,6 +15,15 @@ namespace fw {
 
 class World;
 
+// What a world's nodes keep derived state against: `pose` moves with every change to a live
+// node's pose, `active` with every change to a live node's active flag or parent, and
+// `worldStamps` counts the world matrices made (each one's stamp).
+struct NodeEpochs {
+  uint64_t pose = 1;
+  uint64_t active = 1;
+  uint64_t worldStamps = 0;
+};
+
 // A node of the 3D scene: name, tag, active flag, ordered children and a local pose under its
 // parent. World poses are derived from the parent chain on request; setting one keeps the
 // other consistent.
@@ -33,7 +42,7 @@ class Node : public Object {
   void setActive(bool a);
   // Active itself and every ancestor. Kept until a live node's active flag or parent changes.
   // (A template node never reads the epoch: other threads may fill the template store.)
-  bool activeInHierarchy() const { return activeAt_ != 0 && activeAt_ == *activeEpoch_ ? activeKept_ : findActive(); }
+  bool activeInHierarchy() const { return activeAt_ != 0 && activeAt_ == epochs_->active ? activeKept_ : findActive(); }
   // Template nodes are stored data: never stepped, only cloned.
   bool isTemplate() const { return template_; }
   // A node that owns the clones it makes: one with a component of a type registered with
@@ -70,7 +79,7 @@ class Node : public Object {
   // World pose. The world matrix is kept until the node's or an ancestor's pose changes, so the
   // many readers of a frame (emitters, renderers, their children) compute it at most once.
   glm::mat4 localMatrix() const;
-  glm::mat4 worldMatrix() const;
+  glm::mat4 worldMatrix() const { return checkedEpoch_ != 0 && checkedEpoch_ == epochs_->pose ? worldCache_ : findWorld(); }
   glm::vec3 position() const;
   void setPosition(const glm::vec3& p);
   glm::quat rotation() const;
@@ -133,14 +142,14 @@ class Node : public Object {
   // change moves lets a frame with nothing moved skip even that walk.
   mutable glm::mat4 worldCache_{1.0f};
   mutable uint64_t worldStamp_ = 0;        // 0: no cache
-  mutable uint64_t checkedEpoch_ = 0;      // the world's epoch when the cache was last found good
+  mutable uint64_t checkedEpoch_ = 0;      // the world's epoch when the cache was last found good (0: never)
   mutable uint64_t madeFromParent_ = 0;    // the parent's worldStamp_ the cache was made from
   mutable const Node* madeUnder_ = nullptr;
   uint64_t poseVersion_ = 1;               // moves with every change of this node's pose or parent
   mutable uint64_t madeAtPose_ = 0;
   // activeInHierarchy() as found at the world's activity epoch activeAt_ (0: never; always for
   // template nodes and the hidden roots, which keep none).
-  const uint64_t* activeEpoch_;
+  const NodeEpochs* epochs_;  // the world's
   mutable uint64_t activeAt_ = 0;
   mutable bool activeKept_ = false;
   bool findActive() const;
@@ -148,6 +157,7 @@ class Node : public Object {
   void hierarchyChanged();
   // Brings the cache up to date (parents first) and returns it.
   const glm::mat4& cachedWorld() const;
+  glm::mat4 findWorld() const;
 };
 
 template <class T>

@@ -125,13 +125,8 @@ class World {
 
  private:
   friend class Node;
-  // For Node's world matrix cache: moves with every change to a live node's pose; and the
-  // count of matrices made, which gives each a unique stamp.
-  uint64_t poseEpoch_ = 1;
-  uint64_t worldStamps_ = 0;
-  // For Node's activeInHierarchy cache: moves with every change to a live node's active flag
-  // or parent.
-  uint64_t activeEpoch_ = 1;
+  // For the nodes' world matrix and activeInHierarchy caches.
+  NodeEpochs nodeEpochs_;
   struct LiveEntry {
     Component* c;
     std::shared_ptr<bool> alive;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/euler.h"
 #include "platform/scene/world.h"
@@ -94,6 +97,36 @@ TEST_F(NodeTest, KeptWorldMatricesFollowEveryPoseChange) {
         for (int r = 0; r < 4; ++r) EXPECT_NEAR(kept[c][r], want[c][r], 1e-4f) << what << ", " << n->name();
     }
   }
+}
+
+TEST_F(NodeTest, MatricesAreGlmsToTheBit) {
+  // Recorded runs depend on every bit of the emitters' world matrices: the node's own sums must
+  // be glm's, signed zeros included.
+  struct Pose {
+    glm::vec3 position;
+    glm::quat rotation;
+    glm::vec3 scale;
+  };
+  const Pose poses[] = {
+      {{0, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{-0.0f, 0.0f, -0.0f}, {-1, 0, 0, 0}, {-0.0f, 1, -1}},
+      {{1e7f, -3.25f, 1e-30f}, glm::normalize(glm::quat(0.3f, -0.5f, 0.7f, 0.1f)), {0.001f, 250, 3}},
+      {{0.1f, 0.2f, 0.3f}, glm::quat(0.9f, 0.1f, -0.2f, 0.3f), {2, 2, 2}},  // not of unit length
+      {{-4, 5, -6}, glm::quat(glm::radians(glm::vec3(30, 270, -45))), {1, -1, 0.5f}},
+  };
+  auto glmLocal = [](const Node& n) {
+    return glm::scale(glm::translate(glm::mat4(1.0f), n.localPosition()) * glm::mat4_cast(n.localRotation()),
+                      n.localScale());
+  };
+  auto sameBits = [](const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (const Pose& top : poses)
+    for (const Pose& middle : poses) {
+      root.setLocalPosition(top.position), root.setLocalRotation(top.rotation), root.setLocalScale(top.scale);
+      fuse.setLocalPosition(middle.position), fuse.setLocalRotation(middle.rotation), fuse.setLocalScale(middle.scale);
+      EXPECT_TRUE(sameBits(fuse.localMatrix(), glmLocal(fuse)));
+      EXPECT_TRUE(sameBits(fuse.worldMatrix(), glmLocal(root) * glmLocal(fuse)));
+      EXPECT_TRUE(sameBits(mesh.worldMatrix(), glmLocal(root) * glmLocal(fuse) * glmLocal(mesh)));
+    }
 }
 
 TEST_F(NodeTest, KeptActivityFollowsEveryChange) {
