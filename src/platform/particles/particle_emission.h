@@ -46,16 +46,9 @@ struct RateBirths {
   }
 };
 
-inline RateBirths rateBirths(const ParticleConfig::EmissionModule& e, double d, double t0, double t1, float& accum,
-                             ParticleRng& rng, int64_t room, float share) {
+// The births of a rate (> 0) in [t0, t1) whose total, accum + rate·(t1 - t0), is known.
+inline RateBirths rateBirthsOfTotal(double t0, double t1, double total, float rate, float& accum, int64_t room) {
   RateBirths r{t0, t1};
-  float cycleT = 0.0f;
-  if (e.rateOverTime.mode == MinMaxCurve::Mode::Curve) cycleT = float(std::fmod(0.5 * (t0 + t1), d) / d);
-  float rate = e.rateOverTime.mode == MinMaxCurve::Mode::RandomBetween ? e.rateOverTime.evaluate(cycleT, rng.unit())
-                                                                       : e.rateOverTime.evaluate(cycleT, 0.0f);
-  if (share < 1.0f) rate *= share;
-  if (rate <= 0.0f) return r;
-  double total = double(accum) + double(rate) * (t1 - t0);
   double whole = std::floor(total);
   accum = float(total - whole);
   r.accum = accum;
@@ -63,6 +56,17 @@ inline RateBirths rateBirths(const ParticleConfig::EmissionModule& e, double d, 
   r.count = int(std::min(whole, 1e7));
   r.kept = int(std::min<int64_t>(r.count, std::max<int64_t>(room, 0)));
   return r;
+}
+
+inline RateBirths rateBirths(const ParticleConfig::EmissionModule& e, double d, double t0, double t1, float& accum,
+                             ParticleRng& rng, int64_t room, float share) {
+  float cycleT = 0.0f;
+  if (e.rateOverTime.mode == MinMaxCurve::Mode::Curve) cycleT = float(std::fmod(0.5 * (t0 + t1), d) / d);
+  float rate = e.rateOverTime.mode == MinMaxCurve::Mode::RandomBetween ? e.rateOverTime.evaluate(cycleT, rng.unit())
+                                                                       : e.rateOverTime.evaluate(cycleT, 0.0f);
+  if (share < 1.0f) rate *= share;
+  if (rate <= 0.0f) return RateBirths{t0, t1};
+  return rateBirthsOfTotal(t0, t1, double(accum) + double(rate) * (t1 - t0), rate, accum, room);
 }
 
 // Appends the births in the emitter-time window [t0, t1): rate over time (accumulating the

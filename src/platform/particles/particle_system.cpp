@@ -320,16 +320,7 @@ void ParticleSystem::spawnFromInstance(ParticleSystem& child, double t0, double 
     // A rate alone (every trail): the births come straight from the window, with no list.
     double end = t1;
     if (!emissionWindow(e, d, m.looping, t0, end)) return;
-    const RateBirths r = rateBirths(e, d, t0, end, accum, child.rng_, room, child.kept_);
-    if (r.kept == 0) return;
-    child.reserveFor(r.kept);
-    SpawnParams p = makeBase();
-    for (int j = 0; j < r.kept; ++j) {
-      const double te = r.time(j);
-      p.shapeToSim = where(te);
-      if (step.followDuration) p.emitterT = float(std::fmod(te, d) / d);
-      child.spawn(p, float(t1 - te), step.gravity);
-    }
+    spawnRateBirths(child, rateBirths(e, d, t0, end, accum, child.rng_, room, child.kept_), t1, where, makeBase, step);
     return;
   }
   child.events_.clear();
@@ -344,6 +335,21 @@ void ParticleSystem::spawnFromInstance(ParticleSystem& child, double t0, double 
     if (step.followDuration) p.emitterT = float(std::fmod(e.time, d) / d);
     float age = float(t1 - e.time);
     for (int k = 0; k < e.count; ++k) child.spawn(p, age, step.gravity);
+  }
+}
+
+template <typename Where, typename Base>
+void ParticleSystem::spawnRateBirths(ParticleSystem& child, const RateBirths& r, double t1, Where&& where,
+                                     Base&& makeBase, const ChildStep& step) {
+  if (r.kept == 0) return;
+  const double d = std::max(1e-4, double(child.config_.main.duration));
+  child.reserveFor(r.kept);
+  SpawnParams p = makeBase();
+  for (int j = 0; j < r.kept; ++j) {
+    const double te = r.time(j);
+    p.shapeToSim = where(te);
+    if (step.followDuration) p.emitterT = float(std::fmod(te, d) / d);
+    child.spawn(p, float(t1 - te), step.gravity);
   }
 }
 
@@ -429,8 +435,9 @@ void ParticleSystem::runBirthSubEmitters(float dt, int firstNew, const glm::mat4
     const double d = std::max(1e-4, double(cm.duration));
     const bool looping = cm.looping;  // (held here: the stores below may alias the config for the compiler)
     const float duration = cm.duration;
-    // The births of parent i over its ages [a0, a1) in this step.
-    const auto emitFrom = [&](int i, float a0, float a1) {
+    // The births of parent i over its ages [a0, a1) in this step; for a plain rate, `total` is
+    // the remainder plus what the rate adds up to the end of the emission window in that span.
+    const auto emitFrom = [&](int i, float a0, float a1, double end, double total) {
       glm::vec3 pos(px[i], py[i], pz[i]), vel(vx[i], vy[i], vz[i]);
       // What the children inherit is worked out only for a parent that emits in this step.
       auto base = [&] {
@@ -445,24 +452,30 @@ void ParticleSystem::runBirthSubEmitters(float dt, int firstNew, const glm::mat4
         glm::vec3 p = pos - vel * float(double(a1) - te);
         return frame.at(map.point(p));
       };
-      spawnFromInstance(child, a0, a1, accum[i], where, base, step);
+      if (plainRate) {
+        const int64_t room = int64_t(cm.maxParticles) - int64_t(child.store_.size());
+        spawnRateBirths(child, rateBirthsOfTotal(a0, end, total, rate, accum[i], room), a1, where, base, step);
+      } else {
+        spawnFromInstance(child, a0, a1, accum[i], where, base, step);
+      }
     };
     // One parent's step: its births along the path it moved, or only its remainder.
     const auto parentStep = [&](int i) {
       float a1 = age[i] / (invUniform ? invLife : inv[i]);
       float a0 = i >= firstNew ? 0.0f : std::max(0.0f, a1 - dt);
       if (!(a1 > a0) || (!looping && a0 >= duration)) return;
+      double end = 0.0, total = 0.0;
       if (plainRate) {
         if (rate <= 0.0f) return;
-        const double end = looping ? double(a1) : std::min(double(a1), d);
+        end = looping ? double(a1) : std::min(double(a1), d);
         if (end <= double(a0)) return;
-        const double total = double(accum[i]) + double(rate) * (end - double(a0));
+        total = double(accum[i]) + double(rate) * (end - double(a0));
         if (total < 1.0) {  // no birth: the whole part is 0
           accum[i] = float(total);
           return;
         }
       }
-      emitFrom(i, a0, a1);
+      emitFrom(i, a0, a1, end, total);
     };
     int i = 0;
 #if FW_SIMD_DOUBLES
@@ -491,7 +504,7 @@ void ParticleSystem::runBirthSubEmitters(float dt, int firstNew, const glm::mat4
         if (maskBits(carry) != 0) store(accum + i, carry ? toFloats(totalLo, totalHi) : acc);
         for (unsigned b = maskBits(births); b != 0; b &= b - 1) {
           const int k = std::countr_zero(b);
-          emitFrom(i + k, lane(a0, k), lane(a1, k));
+          emitFrom(i + k, lane(a0, k), lane(a1, k), k < 2 ? endLo[k] : endHi[k - 2], k < 2 ? totalLo[k] : totalHi[k - 2]);
         }
       }
     }

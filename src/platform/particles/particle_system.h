@@ -156,6 +156,10 @@ class ParticleSystem {
   template <typename Where, typename Base>
   void spawnFromInstance(ParticleSystem& child, double t0, double t1, float& accum, Where&& where, Base&& makeBase,
                          const ChildStep& step);
+  // The same for births of a rate alone already counted (r), t1 the end of the instance's step.
+  template <typename Where, typename Base>
+  void spawnRateBirths(ParticleSystem& child, const RateBirths& r, double t1, Where&& where, Base&& makeBase,
+                       const ChildStep& step);
   void spawn(const SpawnParams& p, float age, const glm::vec3& gravity);
   // Grows storage once for a known number of births (capped by maxParticles).
   void reserveFor(int64_t births);
