@@ -1,10 +1,11 @@
 // The page's own clip encoder, where the browser has WebCodecs: right after the app has drawn a
-// frame, a copy of the canvas scaled to the clip's size is taken as an ImageBitmap, which stays
-// with the GPU, so the page never waits for pixels; the worker makes a VideoFrame of it. The
-// sound comes from a worklet on OpenAL's master gain. One VP8 encoder and one Opus encoder run
-// in a worker with a keyframe every second, which keeps the encoded last seconds; a tap has the
-// worker write them as a WebM from the last keyframe at least 10 seconds before the newest
-// picture and sound, so a clip holds the last 10 seconds and about a second more at most.
+// frame, a VideoFrame is made of the canvas as it is, which stays with the GPU, so the page never
+// waits for pixels; a worker reads its pixels back and the video encoder scales them to the
+// clip's size, which costs the GPU less than a scaled copy of its own. The sound comes from a
+// worklet on OpenAL's master gain. One VP8 encoder and one Opus encoder run in a worker with a
+// keyframe every second, which keeps the encoded last seconds; a tap has the worker write them
+// as a WebM from the last keyframe at least 10 seconds before the newest picture and sound, so a
+// clip holds the last 10 seconds and about a second more at most.
 Module.fwClipEncoder = (function () {
   var FPS = 30, MAX_IN_FLIGHT = 2;
 
@@ -108,21 +109,28 @@ Module.fwClipEncoder = (function () {
       video.configure({ codec: "vp8", width: w, height: h, bitrate: 2000000, framerate: 30, latencyMode: "realtime" });
     }
 
-    // A picture of the canvas scaled to the clip's size m.w x m.h.
+    // Far behind (a starved machine): a picture is left out rather than queued.
+    function behind() {
+      return failed || (video && video.encodeQueueSize >= MAX_QUEUE);
+    }
+
+    // `frame` into the clip of w x h, which the encoder scales it to.
+    function encode(frame, w, h) {
+      if (behind()) return;
+      // A new screen size (the phone turned) starts the pictures over at that size.
+      if (!size || size.w !== w || size.h !== h) startVideo(w, h);
+      var key = frame.timestamp - lastKey >= KEY_EVERY;
+      if (key) lastKey = frame.timestamp;
+      video.encode(frame, { keyFrame: key });
+    }
+
+    // A picture of the canvas, at the canvas's size, for a clip of m.w x m.h.
     function picture(m) {
-      var frame = new VideoFrame(m.bitmap, { timestamp: Math.round(m.t * 1000) });
-      m.bitmap.close();
-      if (!failed) {
-        // A new screen size (the phone turned) starts the pictures over at that size.
-        if (!size || size.w !== m.w || size.h !== m.h) startVideo(m.w, m.h);
-        // Far behind (a starved machine): this picture is left out rather than queued.
-        if (video.encodeQueueSize < MAX_QUEUE) {
-          var key = frame.timestamp - lastKey >= KEY_EVERY;
-          if (key) lastKey = frame.timestamp;
-          video.encode(frame, { keyFrame: key });
-        }
+      try {
+        encode(m.frame, m.w, m.h);
+      } finally {
+        m.frame.close();
       }
-      frame.close();
     }
 
     function sound(m) {
@@ -156,9 +164,8 @@ Module.fwClipEncoder = (function () {
 
     onmessage = function (e) {
       var m = e.data;
-      if (m.bitmap) {
-        picture(m);
-        postMessage({ taken: true });
+      if (m.pictures) {
+        m.pictures.onmessage = function (p) { picture(p.data); };
       } else if (m.sound) {
         rate = m.rate;
         soundStart = m.offsetMs * 1000;
@@ -295,6 +302,37 @@ Module.fwClipEncoder = (function () {
     }
   }
 
+  // Runs in a worker of its own: each picture of the canvas has its pixels read back here, as a
+  // read-back may hold its thread until the GPU has got that far, which in the encoder's worker
+  // would hold up the sound. The copies go on to the encoder in the order the pictures came, each
+  // through a buffer kept for the next pictures.
+  function readerWorker() {
+    var spare = [], copied = Promise.resolve(), encoder = null;
+    onmessage = function (e) {
+      var m = e.data;
+      if (m.encoder) {
+        encoder = m.encoder;
+        return;
+      }
+      var canvasFrame = m.frame, rect = canvasFrame.visibleRect, length = canvasFrame.allocationSize();
+      var buffer = spare.pop();
+      if (!buffer || buffer.byteLength < length) buffer = new ArrayBuffer(length);
+      var bytes = new Uint8Array(buffer, 0, length), copy = canvasFrame.copyTo(bytes);
+      copied = copied.then(function () { return copy; }).then(function (layout) {
+        // The new frame copies the pixels, so the buffer is free again at once.
+        var frame = new VideoFrame(bytes, { format: canvasFrame.format, codedWidth: rect.width, codedHeight: rect.height,
+                                            layout: layout, timestamp: canvasFrame.timestamp });
+        encoder.postMessage({ frame: frame, w: m.w, h: m.h }, [frame]);
+      }).catch(function (e) {
+        postMessage({ failed: String(e && (e.message || e.name) || e) });
+      }).then(function () {
+        canvasFrame.close();
+        spare.push(buffer);
+        postMessage({ taken: true });
+      });
+    };
+  }
+
   function scriptUrl(source) {
     return URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
   }
@@ -303,13 +341,18 @@ Module.fwClipEncoder = (function () {
   // `onFailure(why)` if the browser's encoders fail later.
   function create(sound, onFailure) {
     var worker = new Worker(scriptUrl("(" + encoderWorker.toString() + ")();"));
+    var reader = new Worker(scriptUrl("(" + readerWorker.toString() + ")();"));
+    var pictures = new MessageChannel();
+    worker.postMessage({ pictures: pictures.port1 }, [pictures.port1]);
+    reader.postMessage({ encoder: pictures.port2 }, [pictures.port2]);
     var next = 0, waiting = null, inFlight = 0;
+    reader.onmessage = function (e) {
+      if (e.data.taken) --inFlight;
+      else onFailure(e.data.failed);
+    };
+    reader.onerror = function (e) { onFailure(String(e.message || "error")); };
     worker.onmessage = function (e) {
       var m = e.data;
-      if (m.taken) {
-        --inFlight;
-        return;
-      }
       if (m.failed && !waiting) onFailure(m.failed);
       if (!waiting) return;
       var done = waiting;
@@ -335,8 +378,9 @@ Module.fwClipEncoder = (function () {
     return {
       withSound: withSound,
       // At most FPS pictures a second; after a long frame the next is due at once. Where the GPU
-      // falls behind (drawing in software), a picture waits until the last ones have reached
-      // the worker, so that pictures stay current rather than queue up for seconds.
+      // falls behind (drawing in software), no picture is taken until the reader has read the
+      // last ones back: the clip misses a frame rather than the screen, and its pictures stay
+      // current rather than queue up for seconds.
       wantsPicture: function () {
         var now = performance.now();
         if (now + 2 < next || inFlight >= MAX_IN_FLIGHT) return false;
@@ -347,10 +391,14 @@ Module.fwClipEncoder = (function () {
       // A WebGL canvas keeps its picture until the task that drew it ends, so this is called
       // in that task.
       picture: function (canvas, w, h, drawnAt) {
+        var frame;
+        try {
+          frame = new VideoFrame(canvas, { timestamp: Math.round(drawnAt * 1000) });
+        } catch (e) {
+          return onFailure(String(e && e.name || e));
+        }
         ++inFlight;
-        createImageBitmap(canvas, { resizeWidth: w, resizeHeight: h, resizeQuality: "low" }).then(function (bitmap) {
-          worker.postMessage({ bitmap: bitmap, w: w, h: h, t: drawnAt }, [bitmap]);
-        }, function (e) { onFailure(String(e && e.name || e)); });
+        reader.postMessage({ frame: frame, w: w, h: h }, [frame]);
       },
       // Calls `done` with {clip, seconds}, {nothing} or {failed}.
       save: function (done) {
