@@ -133,16 +133,21 @@ Menu::ShowView Menu::nearShowView(const fw::Camera* cam) {
   // 9:16 screen, seen level from 10 units up. A wider view comes in as far as it keeps that width
   // in sight, down to 82 units, where the height of the bursts sets the limit; coming in, it
   // looks up by up to 5 degrees, so the highest bursts still fit under the top edge while the
-  // cells stand just above the item strip instead of halfway up the ground.
+  // cells stand just above the item strip instead of halfway up the ground. The far view, which
+  // looks up 8 degrees upright, looks up 3 degrees less there, so that the cells stay above the
+  // strip in it too.
   constexpr float kEye = 10.0f, kUpright = 105.0f, kNearest = 82.0f, kTilt = -5.0f;
+  constexpr float kFarUpright = 352.0f, kFarSideways = 355.0f;
   const float uprightTanHalfH = std::tan(glm::radians(60.0f) * 0.5f) * (9.0f / 16.0f);
   const float tanHalfH = cam ? std::tan(glm::radians(cam->fieldOfView) * 0.5f) * cam->aspect() : uprightTanHalfH;
-  if (!(tanHalfH > uprightTanHalfH)) return {0.0f, kUpright, kEye};
+  if (!(tanHalfH > uprightTanHalfH)) return {0.0f, kUpright, kEye, kFarUpright};
   const float distance = std::max(kNearest, kUpright * uprightTanHalfH / tanHalfH);
-  const float pitch = kTilt * (kUpright - distance) / (kUpright - kNearest);
+  const float share = (kUpright - distance) / (kUpright - kNearest);
+  const float pitch = kTilt * share;
   // The camera swings round the pivot: the pivot rises as the view tilts up, so that the eye
   // stays at its height.
-  return {pitch, distance, kEye - distance * std::sin(glm::radians(pitch))};
+  return {pitch, distance, kEye - distance * std::sin(glm::radians(pitch)),
+          kFarUpright + (kFarSideways - kFarUpright) * share};
 }
 
 void Menu::GoShow() {
@@ -163,7 +168,7 @@ void Menu::frameShow() {
   showView_ = nearShowView(rig->Cam.get());
   rig->SidewaysZoom = 1.0f;  // the show's own view follows the shape
   rig->DefaultPos(showView_.pitch, showView_.pitch, 60.0f, -showView_.distance, -55.0f, -130.0f,
-                  showView_.pivotHeight, true, {0.0f, 15.0f, 110.0f}, 30.0f, 20.0f, 352.0f, 315.0f);
+                  showView_.pivotHeight, true, {0.0f, 15.0f, 110.0f}, 30.0f, 20.0f, showView_.farPitch, 315.0f);
 }
 
 void Menu::update() {

@@ -59,11 +59,12 @@ class Menu : public Component {
   void update() override;
 
   // The show's near view for a camera: the rig's pitch (negative looks up), the camera's
-  // distance behind the pivot and the pivot's height.
+  // distance behind the pivot and the pivot's height; and the far view's pitch (below 360 looks up).
   struct ShowView {
     float pitch = 0.0f;
     float distance = 0.0f;
     float pivotHeight = 0.0f;
+    float farPitch = 0.0f;
     bool operator==(const ShowView&) const = default;
   };
   static ShowView nearShowView(const fw::Camera* cam);

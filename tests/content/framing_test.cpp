@@ -388,8 +388,8 @@ TEST(DemoFraming, EveryBurstOfTheNightShowFitsTheFrame) {
 }
 
 // Show mode with all nine cells filled (cakes, the constructed battery, rockets, a rack, a
-// candle, the spinner, the flash, the ground flyer), in the near view and in the far view. The
-// near view stands every cell above the item strip and clear of the hint, and its bursts spread
+// candle, the spinner, the flash, the ground flyer), in the near view and in the far view. Both
+// stand every cell above the item strip and clear of the hint, and the near view's bursts spread
 // over a fair part of the width, held sideways too.
 TEST(ShowFraming, BothViewsShowEveryCellAndItsBursts) {
   const char* nine[] = {"CakeFinale", "CreateMrt", "RocketCrackle", "RocketRack", "CandleBig",
@@ -417,7 +417,7 @@ TEST(ShowFraming, BothViewsShowEveryCellAndItsBursts) {
         show->InstallPyro(index);
       }
       for (const glm::vec2& xz : show->PyroPos) cells.push_back({xz.x, 0.0f, xz.y});
-      if (!far) {
+      {
         const Camera* camera = activeCamera(scene.cw.world);
         ASSERT_NE(camera, nullptr);
         const glm::vec2 size(float(shape.width), float(shape.height));

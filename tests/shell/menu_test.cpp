@@ -147,15 +147,16 @@ TEST_F(MenuTest, ShowFramingIsFixed) {
 }
 
 // Upright, the show is seen level from 105 units; a wider screen comes in until the bursts'
-// height sets the limit and looks up a little, the eye always 10 units above the ground. Turning
-// the screen while the show is open frames it for the new shape, once a zoom under way is done.
+// height sets the limit and looks up a little, the eye always 10 units above the ground, and its
+// far view looks up a little less. Turning the screen while the show is open frames it for the
+// new shape, once a zoom under way is done.
 TEST_F(MenuTest, ShowFramingFollowsTheScreenShape) {
   struct Case {
     int width, height;
-    float distance, pitch;
+    float distance, pitch, farPitch;
   };
-  const Case cases[] = {{1080, 1920, 105.0f, 0.0f}, {1000, 1600, 94.5f, -2.28f}, {1920, 1080, 82.0f, -5.0f},
-                        {1080, 1080, 82.0f, -5.0f}};
+  const Case cases[] = {{1080, 1920, 105.0f, 0.0f, 352.0f}, {1000, 1600, 94.5f, -2.28f, 353.37f},
+                        {1920, 1080, 82.0f, -5.0f, 355.0f}, {1080, 1080, 82.0f, -5.0f, 355.0f}};
   Screen& screen = *game.world.service<Screen>();
   game.steps(1);
   auto expectFramedFor = [&](const Case& c) {
@@ -163,6 +164,7 @@ TEST_F(MenuTest, ShowFramingFollowsTheScreenShape) {
     EXPECT_NEAR(rig->AngleStart, c.pitch, 0.1f);
     EXPECT_NEAR(rig->AngleClampMin, c.pitch, 0.1f);
     EXPECT_NEAR(rig->MainCamera->position().y, 10.0f, 1e-3f) << "eye height";
+    EXPECT_NEAR(rig->FarAngleStart, c.farPitch, 0.1f);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
