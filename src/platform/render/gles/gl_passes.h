@@ -67,11 +67,8 @@ class ParticlePass {
   static constexpr int kLooks = 32;  // distinct batch settings in one draw
   ~ParticlePass();
   bool init();
-  // Groups the frame's batches into draws; true when one of them fades into the scene (a soft
-  // batch near a surface) and so reads the scene's depth. Otherwise the depth copy is skipped.
-  bool prepare(const PassContext& pc);
-  // Draws what prepare() planned; `sceneDepth` is the copy of the scene's depth, or 0 when
-  // prepare() asked for none.
+  // Returns false when nothing needs the depth copy (no soft batches), so it can be skipped.
+  static bool wantsSceneDepth(const DrawList& list);
   void draw(PassContext& pc, GLuint sceneDepth);
 
  private:

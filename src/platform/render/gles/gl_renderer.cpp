@@ -108,7 +108,7 @@ class GlRenderer final : public Renderer {
     lap("meshes");
 
     GLuint sceneDepth = 0;
-    if (particles_.prepare(pc) && targets_.ensureDepthCopy()) {
+    if (ParticlePass::wantsSceneDepth(list)) {
       // Particles read the scene's depth for soft edges while testing against it; GLES cannot
       // sample a texture that is also attached for writing, so they read a copy.
       glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_.scene().fbo);

@@ -68,6 +68,14 @@ bool FrameTargets::ensure(int width, int height) {
   height_ = height;
   sceneDepth_ = makeDepthTexture(width, height);
   scene_ = makeColorTarget(width, height, sceneDepth_);
+  depthCopy_ = makeDepthTexture(width, height);
+  glGenFramebuffers(1, &depthCopyFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, depthCopyFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthCopy_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  bool ok = complete("depth copy");
   // Bloom: six halvings at most, stopping before a level gets narrower than 8 pixels.
   int w = std::max(1, width / 2), h = std::max(1, height / 2);
   for (int i = 0; i < 6 && std::min(w, h) >= 8; ++i) {
@@ -78,21 +86,7 @@ bool FrameTargets::ensure(int width, int height) {
   // 8-bit colour cannot hold a faint halo without banding: there the sky draws every glow per pixel.
   if (floatColor_) glow_ = makeColorTarget((width + kGlowCell - 1) / kGlowCell + 1, (height + kGlowCell - 1) / kGlowCell + 1, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  return checkErrors("creating render targets");
-}
-
-bool FrameTargets::ensureDepthCopy() {
-  if (depthCopyFbo_) return depthCopyComplete_;
-  depthCopy_ = makeDepthTexture(width_, height_);
-  glGenFramebuffers(1, &depthCopyFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, depthCopyFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthCopy_, 0);
-  const GLenum none = GL_NONE;
-  glDrawBuffers(1, &none);
-  glReadBuffer(GL_NONE);
-  depthCopyComplete_ = complete("depth copy") && checkErrors("creating the depth copy");
-  glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
-  return depthCopyComplete_;
+  return ok && checkErrors("creating render targets");
 }
 
 void FrameTargets::release() {
@@ -109,7 +103,6 @@ void FrameTargets::release() {
   if (depthCopy_) glDeleteTextures(1, &depthCopy_);
   if (depthCopyFbo_) glDeleteFramebuffers(1, &depthCopyFbo_);
   sceneDepth_ = depthCopy_ = depthCopyFbo_ = 0;
-  depthCopyComplete_ = false;
   width_ = height_ = 0;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The offscreen targets of a frame, remade when the size changes: the HDR scene (RGBA16F
-// colour and a depth texture), a copy of the depth for soft particles (made when a frame first
-// needs it), the bloom chain
+// colour and a depth texture), a copy of the depth for soft particles, the bloom chain
 // (halving levels, which the way back up blends onto) and, with float colour, the sky's wide
 // glow at one texel per kGlowCell pixels.
 #include <vector>
@@ -27,8 +26,6 @@ class FrameTargets {
   // a warning) where the GPU cannot render to float targets.
   void init();
   bool ensure(int width, int height);
-  // Makes the depth copy at the scene's size if it is not there; false (logged) when it cannot.
-  bool ensureDepthCopy();
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -54,7 +51,6 @@ class FrameTargets {
   int width_ = 0, height_ = 0;
   Target scene_, glow_;
   GLuint sceneDepth_ = 0, depthCopyFbo_ = 0, depthCopy_ = 0;
-  bool depthCopyComplete_ = false;
   std::vector<Target> down_;
 };
 

@@ -63,10 +63,9 @@ bool ParticlePass::init() {
   return ok;
 }
 
-bool ParticlePass::prepare(const PassContext& pc) {
-  plan(pc);
-  for (const Draw& d : draws_)
-    if (d.soft > 0.0f) return true;
+bool ParticlePass::wantsSceneDepth(const DrawList& list) {
+  for (const ParticleBatch& b : list.particles)
+    if (b.softDistance > 0.0f && !b.instances.empty()) return true;
   return false;
 }
 
@@ -340,6 +339,7 @@ bool ParticlePass::upload(const PassContext& pc) {
 }
 
 void ParticlePass::draw(PassContext& pc, GLuint sceneDepth) {
+  plan(pc);
   if (draws_.empty() || !upload(pc)) return;
 
   glEnable(GL_DEPTH_TEST);
