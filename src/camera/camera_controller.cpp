@@ -86,12 +86,17 @@ float CameraController::CalcVerticalFOV(float hFOVInDeg, float aspectRatio) {
   return 2.0f * std::atan(std::tan(h) / aspectRatio) * 180.0f / float(M_PI);
 }
 
-void CameraController::onCreate() {
-  if (Camera* cam = Cam.get()) {
-    const float aspect = cam->aspect();
-    // Narrower than 9:16: keep the horizontal view at 40 degrees so items fit the width.
-    if (aspect < 0.5625f) cam->fieldOfView = CalcVerticalFOV(40.0f, aspect);
-  }
+void CameraController::onCreate() { fitViewToScreen(); }
+
+void CameraController::fitViewToScreen() {
+  Camera* cam = Cam.get();
+  if (!cam) return;
+  if (!(sceneFov_ > 0.0f)) sceneFov_ = cam->fieldOfView;
+  const float aspect = cam->aspect();
+  if (aspect == fovAspect_) return;
+  fovAspect_ = aspect;
+  // Narrower than 9:16: keep the horizontal view at 40 degrees so items fit the width.
+  cam->fieldOfView = aspect < 0.5625f ? CalcVerticalFOV(40.0f, aspect) : sceneFov_;
 }
 
 void CameraController::start() {
@@ -103,6 +108,7 @@ void CameraController::start() {
 }
 
 void CameraController::update() {
+  fitViewToScreen();
   if (Enabled) followScreenShape();
   if (Enabled) touchSection();
   inertiaSection();

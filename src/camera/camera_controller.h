@@ -111,6 +111,10 @@ class CameraController : public Component {
   void showLupa(const PicturePtr& picture);
   glm::vec2 toViewport(const glm::vec2& px) const;
   void followScreenShape();
+  // The camera's view follows the screen's shape, set at creation and again whenever it changes.
+  void fitViewToScreen();
+  float sceneFov_ = 0.0f;   // the camera's vertical view as the scene sets it
+  float fovAspect_ = 0.0f;  // the screen shape the view is set for
   float presetFarthest_ = 0.0f;  // the preset's farthest near offset
   float zoomShare_ = 1.0f;       // the share of it now in force
 };

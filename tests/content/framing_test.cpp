@@ -262,6 +262,37 @@ TEST(ItemFraming, SpinningFirecrackerBangsInsideTheFrameWhereverItDrifts) {
 // screen's shorter side (the middle 80% of its pieces, across or up,
 // whichever is more), and pieces of paper are then drawn some pixels tall. The spinner, which
 // spreads along the ground, stays nearer on a wide screen and fills more of its height.
+// A phone turned after the app started sees the slice of the scene one started that way sees:
+// upright on a 21:9 screen the view is 40 degrees across, held sideways again 60 degrees high.
+TEST(ItemFraming, TurningTheScreenGivesTheViewOfAStartThatWay) {
+  const Shape& sideways = kShapes[3];
+  const Shape& upright = kShapes[2];
+  struct Case {
+    const Shape& from;
+    const Shape& to;
+    float across, high;  // the view at the end, in degrees
+  };
+  const Case cases[] = {{sideways, upright, 40.0f, 80.7f}, {upright, sideways, 91.5f, 60.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from.name << " turned to " << c.to.name);
+    MainScene started("turn_started", c.to);
+    MainScene turned("turn_turned", c.from);
+    *turned.cw.world.service<Screen>() = Screen{c.to.width, c.to.height};
+    started.cw.steps(1);
+    turned.cw.steps(1);
+    const Camera* a = activeCamera(started.cw.world);
+    const Camera* b = activeCamera(turned.cw.world);
+    ASSERT_TRUE(a && b);
+    const auto across = [](const Camera& cam) {
+      return 2.0f * glm::degrees(std::atan(std::tan(glm::radians(cam.fieldOfView) * 0.5f) * cam.aspect()));
+    };
+    EXPECT_NEAR(across(*b), across(*a), 1e-3f);
+    EXPECT_NEAR(b->fieldOfView, a->fieldOfView, 1e-3f);
+    EXPECT_NEAR(across(*b), c.across, 0.1f);
+    EXPECT_NEAR(b->fieldOfView, c.high, 0.1f);
+  }
+}
+
 TEST(ItemFraming, SmallEffectsFillAFairPartOfTheScreenAfterTheZoom) {
   struct Case {
     const char* item;
