@@ -220,6 +220,7 @@ Component& Node::addComponent(std::unique_ptr<Component> c) {
   Component& ref = *c;
   components_.push_back(std::move(c));
   if (!template_) {
+    ++world_->nodeEpochs_.components;
     world_->registerComponent(ref);
     World::Acting acting(*world_, ref);
     ref.onCreate();

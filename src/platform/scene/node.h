@@ -16,11 +16,13 @@ namespace fw {
 class World;
 
 // What a world's nodes keep derived state against: `pose` moves with every change to a live
-// node's pose, `active` with every change to a live node's active flag or parent, and
-// `worldStamps` counts the world matrices made (each one's stamp).
+// node's pose, `active` with every change to a live node's active flag or parent,
+// `components` with every component added to a live node, and `worldStamps` counts the world
+// matrices made (each one's stamp).
 struct NodeEpochs {
   uint64_t pose = 1;
   uint64_t active = 1;
+  uint64_t components = 1;
   uint64_t worldStamps = 0;
 };
 
@@ -33,6 +35,8 @@ class Node : public Object {
   ~Node() override;
 
   World& world() const { return *world_; }
+  // The world's epochs, for state kept against the scene's shape.
+  const NodeEpochs& epochs() const { return *epochs_; }
 
   const std::string& name() const { return name_; }
   void setName(std::string n) { name_ = std::move(n); }

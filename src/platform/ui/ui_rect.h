@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "platform/scene/component.h"
@@ -54,5 +57,38 @@ class UiSafeArea : public Component {
 glm::vec4 placeRect(const Node& node, const glm::vec4& parent, glm::vec2 canvasSize);
 // The rectangle of `node` on its canvas, placed through every rectangle above it.
 glm::vec4 nodeRect(const Node& node, glm::vec2 canvasSize);
+
+class UiCanvas;
+
+// The rectangle of one node on its canvas, as nodeRect() finds it, for a component that asks
+// every frame. The components that place the node and every rectangle above it are looked up
+// once and kept until a live node's parent, active flag or components change; their
+// placements, the canvas and the screen are read afresh on every call.
+class UiRectPath {
+ public:
+  glm::vec4 rect(const Node& node, glm::vec2 canvasSize);
+  // canvasSizeOf(node).
+  glm::vec2 canvasSize(const Node& node);
+  // The node's own UiRect.
+  const UiRect* uiRect(const Node& node);
+
+  // What places one node: its components that take part.
+  struct Level {
+    const Node* node = nullptr;
+    const UiRect* rect = nullptr;
+    const UiLandscapeRect* landscape = nullptr;
+    const UiSafeArea* safeArea = nullptr;
+    bool canvas = false;
+  };
+
+ private:
+  void refresh(const Node& node);
+  void find(const Node& node);
+  const Node* node_ = nullptr;
+  uint64_t activeEpoch_ = 0;
+  uint64_t componentEpoch_ = 0;
+  const UiCanvas* canvas_ = nullptr;  // the canvas the node lies under, if any
+  std::vector<Level> levels_;         // from the canvas (or the top of the scene) down to the node
+};
 
 }  // namespace fw

@@ -52,15 +52,17 @@ void UiScrollRect::reflect(TypeBuilder<UiScrollRect>& t) {
 }
 
 glm::vec4 UiScrollRect::viewRect() const {
-  const UiRect* view = viewport ? viewport.get() : get<UiRect>();
-  if (!view) return glm::vec4(0.0f);
-  return view->canvasRect(canvasSizeOf(view->node()));
+  const UiRect* view = viewport.get();
+  if (!view && !viewPath_.uiRect(node())) return glm::vec4(0.0f);
+  const Node& n = view ? view->node() : node();
+  return viewPath_.rect(n, viewPath_.canvasSize(n));
 }
 
 glm::vec2 UiScrollRect::overshoot(glm::vec2 delta) const {
   if (!content) return glm::vec2(0.0f);
   const glm::vec4 v = viewRect();
-  const glm::vec4 c = content->canvasRect(canvasSizeOf(content->node()));
+  const Node& cn = content->node();
+  const glm::vec4 c = contentPath_.rect(cn, contentPath_.canvasSize(cn));
   glm::vec2 out(0.0f);
   for (int axis = 0; axis < 2; ++axis) {
     if (axes()[axis] == 0.0f) continue;

@@ -5,10 +5,9 @@
 
 #include "platform/scene/component.h"
 #include "platform/ui/ui_pointer_events.h"
+#include "platform/ui/ui_rect.h"
 
 namespace fw {
-
-class UiRect;
 
 enum class ScrollMovement { Unrestricted = 0, Elastic = 1, Clamped = 2 };
 
@@ -62,6 +61,9 @@ class UiScrollRect : public Component, public UiBeginDragHandler, public UiDragH
   glm::vec2 contentStart_{0.0f};
   glm::vec2 previousPosition_{0.0f};
   glm::vec2 velocity_{0.0f};
+  // Asked every frame, at rest too, for the overshoot.
+  mutable UiRectPath viewPath_;
+  mutable UiRectPath contentPath_;
 };
 
 }  // namespace fw

@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "platform/ui/ui_scroll_rect.h"
 #include "ui_fixture.h"
 
@@ -102,6 +104,83 @@ TEST_F(ScrollTest, AFlickCoastsSlowsDownAndSettlesWithinTheEdges) {
   EXPECT_GE(x(), -400.5f);
   EXPECT_LE(x(), 0.0f);
 }
+
+// The layout changes under a scroll rect at rest on its last page, in a way that leaves its
+// content short of the viewport's right edge: it must move back into the viewport.
+enum class LayoutChange { ViewWidened, ContentShortened, ScreenTurned, LandscapePlacementAdded, ContentMovedUnderAnotherRect };
+
+struct AtRestCase {
+  const char* name;
+  LayoutChange change;
+  float settledX;
+};
+
+class ScrollAtRestTest : public ScrollTest,
+                         public testing::WithParamInterface<std::tuple<AtRestCase, ScrollMovement>> {
+ protected:
+  void turnToLandscape() { *world.service<Screen>() = Screen{2000, 1000}; }
+  // A placement for landscape screens twice as wide as the view's own.
+  void addWideLandscapeRect() {
+    UiLandscapeRect& l = scroll->node().add<UiLandscapeRect>();
+    l.anchorMin = l.anchorMax = l.pivot = {0.0f, 0.0f};
+    l.sizeDelta = {400, 200};
+  }
+  void apply(LayoutChange change) {
+    Node& view = scroll->node();
+    switch (change) {
+      case LayoutChange::ViewWidened:
+        view.get<UiRect>()->sizeDelta.x = 400;
+        break;
+      case LayoutChange::ContentShortened:
+        content->sizeDelta.x = 500;
+        break;
+      case LayoutChange::ScreenTurned:
+        addWideLandscapeRect();
+        idle(10);
+        turnToLandscape();
+        break;
+      case LayoutChange::LandscapePlacementAdded:
+        turnToLandscape();
+        idle(10);
+        addWideLandscapeRect();
+        break;
+      case LayoutChange::ContentMovedUnderAnotherRect: {
+        Node& shifted = box("Shifted", &view, {-300, 0}, {200, 200});
+        idle(10);
+        content->node().setParent(&shifted, false);
+        break;
+      }
+    }
+  }
+};
+
+TEST_P(ScrollAtRestTest, FollowsALayoutChange) {
+  const auto& [c, movement] = GetParam();
+  scroll->movementType = movement;
+  scroll->setPage(2, false);
+  idle(10);
+  ASSERT_FLOAT_EQ(x(), -400.0f);
+  apply(c.change);
+  idle(120);
+  EXPECT_NEAR(x(), c.settledX, 0.5f);
+  EXPECT_EQ(scroll->velocity().x, 0.0f);
+}
+
+const AtRestCase kAtRestCases[] = {
+    {"ViewWidened", LayoutChange::ViewWidened, -200},
+    {"ContentShortened", LayoutChange::ContentShortened, -300},
+    {"ScreenTurned", LayoutChange::ScreenTurned, -200},
+    {"LandscapePlacementAdded", LayoutChange::LandscapePlacementAdded, -200},
+    {"ContentMovedUnderAnotherRect", LayoutChange::ContentMovedUnderAnotherRect, -100},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, ScrollAtRestTest,
+                         testing::Combine(testing::ValuesIn(kAtRestCases),
+                                          testing::Values(ScrollMovement::Elastic, ScrollMovement::Clamped)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == ScrollMovement::Elastic ? "_Elastic" : "_Clamped");
+                         });
 
 }  // namespace
 }  // namespace fw::test
