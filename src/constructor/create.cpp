@@ -199,7 +199,11 @@ void Create::SetZarad(int Id) {
 }
 
 void Create::SetSave() {
+  // A line about an action that was read on an earlier opening does not come back; a problem
+  // that lasts is said again.
+  if (messageRead_) showMessage(presetFileProblemText_.empty() ? laterWriteProblemText_ : presetFileProblemText_);
   showPanel(Save, true);
+  messageRead_ = true;
   TargetPos = {float(ZaradX), 0.0f, 0.0f};
   Active = 0;
   StartMove();
@@ -427,14 +431,16 @@ bool Create::adoptPresetFile(PresetFile::Contents contents) {
         return true;
       }
       presetFileProblem_ = error;
-      showMessage("The preset file is damaged and could not be copied (" + error.reason +
+      showProblem(presetFileProblemText_,
+                  "The preset file is damaged and could not be copied (" + error.reason +
                       ").\nPresets are not saved, so that it is not lost.",
                   error.text());
       return false;
     }
     case PresetFile::State::Unreadable:
       presetFileProblem_ = contents.error;
-      showMessage("The preset file cannot be read (" + contents.error.reason +
+      showProblem(presetFileProblemText_,
+                  "The preset file cannot be read (" + contents.error.reason +
                       ").\nPresets are not saved until it can be read.",
                   contents.error.text());
       return false;
@@ -447,6 +453,7 @@ bool Create::presetFileWritable() {
   const DataFolder* folder = world().service<DataFolder>();
   if (folder && SaveZaradsList.empty())
     presetFileReady_ = adoptPresetFile(PresetFile(folder->file(PresetFile::kFileName)).read());
+  if (presetFileReady_) presetFileProblemText_.clear();
   return presetFileReady_;
 }
 
@@ -463,17 +470,25 @@ void Create::tellLaterWrites() {
   laterWritesSeen_ = later.finished;
   if (!later.stored) {
     laterWriteFailed_ = true;
-    showMessage("The browser did not keep the presets (" + later.failure.reason + ").\nThey last until the page closes; " +
-                (later.untilReload ? "reload the page to save again." : "the next save tries again."));
+    showProblem(laterWriteProblemText_,
+                "The browser did not keep the presets (" + later.failure.reason + ").\nThey last until the page closes; " +
+                    (later.untilReload ? "reload the page to save again." : "the next save tries again."));
   } else if (laterWriteFailed_) {
     laterWriteFailed_ = false;
+    laterWriteProblemText_.clear();
     showMessage("The presets are stored in the browser again.");
   }
 }
 
 void Create::showMessage(const std::string& text, const std::string& logText) {
   if (MessageText) MessageText->text = text;
+  messageRead_ = Save && Save->node().activeSelf();
   if (!text.empty() && !logText.empty()) logWarning(logText);
+}
+
+void Create::showProblem(std::string& kept, const std::string& text, const std::string& logText) {
+  kept = text;
+  showMessage(text, logText);
 }
 
 void Create::refreshChargeButtons() {

@@ -154,6 +154,8 @@ class Create : public Component {
   bool presetFileWritable();
   // Shows `text` to the user (empty: no message) and writes `logText`, when given, to the log.
   void showMessage(const std::string& text, const std::string& logText = {});
+  // The same for a problem that lasts (presets that cannot be kept): said again on every opening.
+  void showProblem(std::string& kept, const std::string& text, const std::string& logText = {});
   // Tells the user when saves that seemed done did not reach the storage after all (the
   // browser's), and when they do again.
   void tellLaterWrites();
@@ -166,6 +168,9 @@ class Create : public Component {
   bool laterWriteFailed_ = false;
   bool presetFileReady_ = true;
   FileError presetFileProblem_;  // why the file may not be replaced
+  // What the preset panel says of the lasting problems (empty: none).
+  std::string presetFileProblemText_, laterWriteProblemText_;
+  bool messageRead_ = false;     // the message line has been on the open preset panel
   bool openingCharge_ = false;   // the sliders are being set to the opened charge
   std::string loadedName_;       // the preset or shared battery the table came from
   bool started_ = false;

@@ -1,5 +1,7 @@
 // The constructor's scene data end to end: the screen template driven by touches through the
 // UI event system, and the battery item firing the screen's program.
+#include <fstream>
+
 #include "constructor/create.h"
 #include "constructor/create_mrt.h"
 #include "constructor/crt_mrt_snarad.h"
@@ -10,6 +12,7 @@
 #include "content_world.h"
 #include "platform/effects/particle_emitter.h"
 #include "platform/graphics/screen.h"
+#include "platform/input/clipboard.h"
 #include "platform/storage/data_folder.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_rect.h"
@@ -198,6 +201,59 @@ TEST_F(ConstructorContentTest, ATapOnTheDeleteQuestionDeletesThePresetAndLoadsNo
   game.steps(1);
   EXPECT_TRUE(c.SaveZaradsList.empty()) << "the preset is still there";
   EXPECT_EQ(c.ZaradsArray, edited) << "the tap loaded the preset over the table";
+}
+
+// The preset panel's message line speaks of the last action only until the panel closes: a fresh
+// opening starts without it. A notice given while the panel was closed is read on the next
+// opening, and a problem that lasts (presets that cannot be kept) is said on every opening.
+TEST_F(ConstructorContentTest, TheMessageLineStartsEmptyOnAFreshOpeningUnlessAProblemLasts) {
+  ASSERT_TRUE(game.loaded) << game.content.error();
+  game.world.setService(std::make_shared<Clipboard>());
+  struct Case {
+    const char* name;
+    const char* presetFile;  // nullptr: none; "/": a folder in its place; else its bytes
+    void (*act)(Create&);    // done with the panel open, says something; nullptr: nothing done
+    bool noticeWhileClosed;  // the start says something before the first opening
+    bool lasts;              // the line is still there on the second opening
+  };
+  const Case cases[] = {
+      {"copied code", nullptr, [](Create& c) { c.CopyCode(); }, false, false},
+      {"refused code", nullptr, [](Create& c) { c.OpenCode("not a code"); }, false, false},
+      {"damaged file kept aside", "not a preset list", nullptr, true, false},
+      {"file that cannot be read", "/", [](Create& c) { c.CopyCode(); }, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::filesystem::path data = game.dir / "data", file = data / "FireworksSave.dat";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    if (k.presetFile && std::string(k.presetFile) == "/")
+      std::filesystem::create_directories(file);
+    else if (k.presetFile)
+      std::ofstream(file) << k.presetFile;
+    Create& c = openScreen();
+    const std::string atStart = c.MessageText->text;
+    EXPECT_EQ(!atStart.empty(), k.noticeWhileClosed) << atStart;
+    c.SetSave();
+    game.steps(40);
+    EXPECT_EQ(c.MessageText->text, atStart) << "a notice given while closed is shown on the first opening";
+    if (k.act) k.act(c);
+    const std::string said = c.MessageText->text;
+    EXPECT_FALSE(said.empty());
+    c.SetMain(1);
+    game.steps(40);
+    ASSERT_FALSE(c.Save->node().activeSelf());
+    c.SetSave();
+    game.steps(40);
+    if (k.lasts)
+      EXPECT_EQ(c.MessageText->text, atStart) << "the lasting problem, not the action after it";
+    else
+      EXPECT_EQ(c.MessageText->text, "") << "was: " << said;
+    Node* root = &c.node();
+    while (root->parent()) root = root->parent();
+    game.world.destroy(*root);
+    game.steps(1);
+  }
 }
 
 TEST_F(ConstructorContentTest, TheBatteryFiresTheScreensProgram) {
