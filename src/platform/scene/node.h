@@ -17,8 +17,8 @@ class World;
 
 // What a world's nodes keep derived state against: `pose` moves with every change to a live
 // node's pose, `active` with every change to a live node's active flag or parent,
-// `components` with every component added to a live node, and `worldStamps` counts the world
-// matrices made (each one's stamp).
+// `components` with every component added to a live node and every live node destroyed (with
+// its components), and `worldStamps` counts the world matrices made (each one's stamp).
 struct NodeEpochs {
   uint64_t pose = 1;
   uint64_t active = 1;

@@ -275,6 +275,7 @@ void World::destroyNow(Node& n) {
       if (r) owned.push_back(r);
   }
   noteComponentDeaths();
+  if (!n.template_) ++nodeEpochs_.components;
   auto& siblings = n.parent_->children_;
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == &n; });
   if (it != siblings.end()) siblings.erase(it);

@@ -12,12 +12,23 @@ void UiRowLayout::reflect(TypeBuilder<UiRowLayout>& t) {
   t.field("fitWidth", &UiRowLayout::fitWidth);
 }
 
+void UiRowLayout::keepRects() {
+  const Node& n = node();
+  const NodeEpochs& epochs = n.epochs();
+  if (childRects_.size() == n.childCount() && activeEpoch_ == epochs.active && componentEpoch_ == epochs.components) return;
+  activeEpoch_ = epochs.active;
+  componentEpoch_ = epochs.components;
+  childRects_.clear();
+  for (size_t i = 0; i < n.childCount(); ++i) childRects_.push_back(n.child(i)->get<UiRect>());
+  ownRect_ = get<UiRect>();
+}
+
 void UiRowLayout::update() {
+  keepRects();
   float x = padding;
   int placed = 0;
-  for (size_t i = 0; i < node().childCount(); ++i) {
-    Node* child = node().child(i);
-    UiRect* r = child->activeSelf() ? child->get<UiRect>() : nullptr;
+  for (size_t i = 0; i < childRects_.size(); ++i) {
+    UiRect* r = node().child(i)->activeSelf() ? childRects_[i] : nullptr;
     if (!r) continue;
     if (placed++ > 0) x += spacing;
     r->anchorMin = r->anchorMax = {0.0f, 0.5f};
@@ -26,7 +37,7 @@ void UiRowLayout::update() {
     x += r->sizeDelta.x;
   }
   // With equal horizontal anchors a rectangle is exactly sizeDelta wide.
-  if (UiRect* own = get<UiRect>(); own && fitWidth && own->anchorMin.x == own->anchorMax.x)
+  if (UiRect* own = ownRect_; own && fitWidth && own->anchorMin.x == own->anchorMax.x)
     own->sizeDelta.x = x + padding;
 }
 
