@@ -46,7 +46,6 @@ void Show::InstallPyro(int i) {
     while (cell < kCells && InstalledPyro[size_t(cell)]) ++cell;
     placeOnCell(cell, i);
   }
-  if (PyroCount == kCells) ScrollEnabled(false);
 }
 
 void Show::placeOnCell(int cell, int i) {
