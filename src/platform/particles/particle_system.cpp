@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/matrix_product.h"
 #include "platform/particles/particle_simd.h"
 
 namespace fw {
@@ -30,17 +31,6 @@ bool startValuesFollowDuration(const ParticleConfig& c) {
   const auto& m = c.main;
   return curve(m.startLifetime) || curve(m.startSpeed) || curve(m.startSize) || curve(m.startRotation) ||
          m.startColor.mode == MinMaxGradient::Mode::Gradient || (c.textureSheet.enabled && curve(c.textureSheet.startFrame));
-}
-
-// The matrix product a·b with glm's sums in glm's order (each column of the result is
-// ((a0·b0 + a1·b1) + a2·b2) + a3·b3), held in registers: glm's own goes through memory.
-glm::mat4 product(const glm::mat4& a, const glm::mat4& b) {
-  using namespace simd;
-  const v4 a0 = load(&a[0].x), a1 = load(&a[1].x), a2 = load(&a[2].x), a3 = load(&a[3].x);
-  glm::mat4 r;
-  for (int j = 0; j < 4; ++j)
-    store(&r[j].x, a0 * splat(b[j][0]) + a1 * splat(b[j][1]) + a2 * splat(b[j][2]) + a3 * splat(b[j][3]));
-  return r;
 }
 
 SpaceMap mapBetween(bool fromLocal, bool toLocal, const glm::mat4& worldFromEmitter, const glm::mat4& emitterFromWorld) {
@@ -527,11 +517,11 @@ void ParticleSystem::emitOwn(float dt, const glm::mat4& worldFromEmitter) {
   bool moving = world && hasPrev_ && prevWorld_ != worldFromEmitter;
   glm::vec3 g = gravityInSimSpace(worldFromEmitter);
   SpawnParams p;
-  p.shapeToSim = world ? product(worldFromEmitter, shapeMatrix_) : shapeMatrix_;
+  p.shapeToSim = world ? productInGlmOrder(worldFromEmitter, shapeMatrix_) : shapeMatrix_;
   // A world-space particle starts where the emitter was at its birth within the step: the
   // shape's origin moves linearly from last frame's to this frame's (orientation: this frame's).
   const glm::vec4 origin = p.shapeToSim[3];
-  const glm::vec4 prevOrigin = moving ? product(prevWorld_, shapeMatrix_)[3] : origin;
+  const glm::vec4 prevOrigin = moving ? productInGlmOrder(prevWorld_, shapeMatrix_)[3] : origin;
   int64_t total = 0;
   for (const EmitEvent& e : events_) total += e.count;
   reserveFor(total);

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/euler.h"
+#include "platform/core/matrix_product.h"
 #include "platform/scene/world.h"
 
 namespace fw {
@@ -97,25 +98,12 @@ bool Node::isDescendantOf(const Node* a) const {
 glm::vec3 Node::localEulerAngles() const { return quatToEuler(localRot_); }
 void Node::setLocalEulerAngles(const glm::vec3& e) { setLocalRotation(eulerToQuat(e)); }
 
-namespace {
-
-// a·b with glm's sums in glm's order (column j of the result is ((a0·b0j + a1·b1j) + a2·b2j) +
-// a3·b3j), in registers: glm's own operator goes through memory.
-glm::mat4 product(const glm::mat4& a, const glm::mat4& b) {
-  glm::mat4 r;
-  for (int j = 0; j < 4; ++j)
-    for (int i = 0; i < 4; ++i) r[j][i] = a[0][i] * b[j][0] + a[1][i] * b[j][1] + a[2][i] * b[j][2] + a[3][i] * b[j][3];
-  return r;
-}
-
-}  // namespace
-
 glm::mat4 Node::localMatrix() const {
   // glm::scale(glm::translate(I, p) * glm::mat4_cast(q), s), every sum and product as glm
   // makes it.
   glm::mat4 t(1.0f);
   for (int i = 0; i < 4; ++i) t[3][i] = t[0][i] * localPos_.x + t[1][i] * localPos_.y + t[2][i] * localPos_.z + t[3][i];
-  glm::mat4 m = product(t, glm::mat4(glm::mat3_cast(localRot_)));
+  glm::mat4 m = productInGlmOrder(t, glm::mat4(glm::mat3_cast(localRot_)));
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 4; ++i) m[j][i] *= localScale_[j];
   return m;
@@ -124,7 +112,7 @@ glm::mat4 Node::localMatrix() const {
 glm::mat4 Node::findWorld() const {
   if (template_) {
     const Node* p = parent();
-    return p ? product(p->worldMatrix(), localMatrix()) : localMatrix();
+    return p ? productInGlmOrder(p->worldMatrix(), localMatrix()) : localMatrix();
   }
   return cachedWorld();
 }
@@ -136,7 +124,7 @@ const glm::mat4& Node::cachedWorld() const {
   const glm::mat4* parentWorld = p ? &p->cachedWorld() : nullptr;
   const uint64_t parentStamp = p ? p->worldStamp_ : 0;
   if (worldStamp_ == 0 || madeAtPose_ != poseVersion_ || madeUnder_ != p || madeFromParent_ != parentStamp) {
-    worldCache_ = parentWorld ? product(*parentWorld, localMatrix()) : localMatrix();
+    worldCache_ = parentWorld ? productInGlmOrder(*parentWorld, localMatrix()) : localMatrix();
     worldStamp_ = ++world_->nodeEpochs_.worldStamps;
     madeAtPose_ = poseVersion_;
     madeUnder_ = p;
